@@ -1,0 +1,83 @@
+#pragma once
+// Logging with categories: one line per message, a subsystem prefix, sinks that tests can read.
+#include <functional>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view category, std::string_view message)>;
+
+    // Debug lines are written only for enabled categories; other levels always.
+    static void Write(LogLevel level, std::string_view category, std::string_view message);
+    static void Debug(std::string_view category, std::string_view message) { Write(LogLevel::Debug, category, message); }
+    static void Info(std::string_view category, std::string_view message) { Write(LogLevel::Info, category, message); }
+    static void Warning(std::string_view category, std::string_view message) {
+        Write(LogLevel::Warning, category, message);
+    }
+    static void Error(std::string_view category, std::string_view message) { Write(LogLevel::Error, category, message); }
+
+    // Categories: a comma-separated list; "all" enables every category.
+    static void SetCategories(std::string_view commaList);
+    static void EnableCategory(std::string_view category);
+    static void ClearCategories();
+    static bool IsEnabled(std::string_view category);
+
+    // Where lines go besides stderr. Returns an id for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+    // Stops lines from reaching stderr (tests that expect failures keep their output readable).
+    static void SetQuiet(bool quiet);
+    // Lowest level written to stderr (sinks get everything that passes the category rule).
+    static void SetStderrLevel(LogLevel level);
+};
+
+// Collects every line written while it lives; for tests that check the expected log lines.
+class LogCapture {
+public:
+    struct Line {
+        LogLevel level;
+        std::string category;
+        std::string message;
+    };
+    explicit LogCapture(bool quiet = true);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Line>& lines() const { return _lines; }
+    // How many lines contain `text` (in their message) at `level` or above.
+    int Count(std::string_view text, LogLevel atLeast = LogLevel::Debug) const;
+    bool Contains(std::string_view text) const { return Count(text) > 0; }
+    void Clear() { _lines.clear(); }
+
+private:
+    std::vector<Line> _lines;
+    int _sink = -1;
+    bool _quiet;
+};
+
+}  // namespace platform
+
+// Stream-style helpers: PLOG_WARN("physics", "bad size " << x);
+#define PLOG_AT(level, cat, expr)                                  \
+    do {                                                           \
+        std::ostringstream _plog_s;                                \
+        _plog_s << expr;                                           \
+        ::platform::Log::Write(level, cat, _plog_s.str());         \
+    } while (0)
+#define PLOG_DEBUG(cat, expr)                                          \
+    do {                                                               \
+        if (::platform::Log::IsEnabled(cat)) PLOG_AT(::platform::LogLevel::Debug, cat, expr); \
+    } while (0)
+#define PLOG_INFO(cat, expr) PLOG_AT(::platform::LogLevel::Info, cat, expr)
+#define PLOG_WARN(cat, expr) PLOG_AT(::platform::LogLevel::Warning, cat, expr)
+#define PLOG_ERROR(cat, expr) PLOG_AT(::platform::LogLevel::Error, cat, expr)

@@ -1,0 +1,213 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/mathutil.h"
+#include "platform/core/scene.h"
+
+namespace platform {
+namespace {
+uint64_t g_versionCounter = 1;
+}
+
+void Transform::MarkDirty() {
+    hasChanged = true;
+    // A dirty transform always has dirty children, so the walk stops at the first dirty one.
+    if (_dirty) return;
+    _dirty = true;
+    _version = ++g_versionCounter;
+    for (Transform* c : _children) c->MarkDirty();
+}
+
+uint64_t Transform::worldVersion() const { return _version; }
+
+void Transform::Recompute() const {
+    if (!_dirty) return;
+    glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1), _localScale);
+    if (_parent) {
+        _world = _parent->localToWorldMatrix() * local;
+        _worldRotation = glm::normalize(_parent->rotation() * _localRotation);
+    } else {
+        _world = local;
+        _worldRotation = _localRotation;
+    }
+    _dirty = false;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    _localPosition = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const glm::quat& q) {
+    _localRotation = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const glm::vec3& s) {
+    _localScale = s;
+    MarkDirty();
+}
+void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    _localPosition = p;
+    _localRotation = glm::normalize(q);
+    MarkDirty();
+}
+glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(_localRotation); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    Recompute();
+    return _world;
+}
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+void Transform::SetPosition(const glm::vec3& p) {
+    if (_parent) SetLocalPosition(glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1)));
+    else SetLocalPosition(p);
+}
+glm::quat Transform::rotation() const {
+    Recompute();
+    return _worldRotation;
+}
+void Transform::SetRotation(const glm::quat& q) {
+    if (_parent) SetLocalRotation(glm::inverse(_parent->rotation()) * q);
+    else SetLocalRotation(q);
+}
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    if (_parent) {
+        SetLocalPositionAndRotation(glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1)),
+                                    glm::inverse(_parent->rotation()) * q);
+    } else {
+        SetLocalPositionAndRotation(p, q);
+    }
+}
+glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
+}
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+
+void Transform::Translate(const glm::vec3& delta, Space space) {
+    SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
+}
+void Transform::Rotate(const glm::vec3& euler, Space space) {
+    glm::quat q = EulerToQuat(euler);
+    if (space == Space::Self) SetLocalRotation(_localRotation * q);
+    else SetRotation(q * rotation());
+}
+void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
+    glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self) SetLocalRotation(_localRotation * q);
+    else SetRotation(q * rotation());
+}
+void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+    glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    SetPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    SetRotation(LookRotation(target - position(), worldUp));
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    if (parent && parent->IsChildOf(this)) {
+        PLOG_ERROR("core", "SetParent: '" << name() << "' cannot become a child of its own descendant");
+        return;
+    }
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    Scene* scene = gameObject()->scene();
+    if (_parent) std::erase(_parent->_children, this);
+    else if (scene) scene->RemoveRoot(gameObject());
+    _parent = parent;
+    if (_parent) _parent->_children.push_back(this);
+    else if (scene) scene->AddRoot(gameObject());
+    if (worldPositionStays) {
+        if (_parent) {
+            _localPosition = glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(wp, 1));
+            _localRotation = glm::normalize(glm::inverse(_parent->rotation()) * wr);
+            glm::vec3 ps = _parent->lossyScale();
+            _localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                                    ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            _localPosition = wp;
+            _localRotation = wr;
+            _localScale = ws;
+        }
+    }
+    _dirty = false;  // force the walk so every descendant gets a new version
+    MarkDirty();
+    if (scene) scene->RefreshHierarchy(gameObject());
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->_children)
+            if (c->gameObject()->name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (_parent) {
+        auto it = std::find(_parent->_children.begin(), _parent->_children.end(), this);
+        return int(it - _parent->_children.begin());
+    }
+    auto& roots = gameObject()->scene()->rootGameObjects();
+    auto it = std::find(roots.begin(), roots.end(), gameObject());
+    return int(it - roots.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!_parent) return;  // root order is the scene's creation order
+    auto& v = _parent->_children;
+    std::erase(v, this);
+    index = std::clamp(index, 0, int(v.size()));
+    v.insert(v.begin() + index, this);
+}
+void Transform::SetAsLastSibling() {
+    if (_parent) SetSiblingIndex(int(_parent->_children.size()));
+}
+
+}  // namespace platform
