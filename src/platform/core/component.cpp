@@ -7,6 +7,9 @@ namespace platform {
 
 Component::~Component() = default;
 
+Component::TypeNamer Component::s_typeNamer = nullptr;
+void Component::SetTypeNamer(TypeNamer namer) { s_typeNamer = namer; }
+
 Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
 const std::string& Component::name() const { return _gameObject->name(); }
 const std::string& Component::tag() const { return _gameObject->tag(); }

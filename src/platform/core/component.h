@@ -40,6 +40,9 @@ public:
     // The registered type name (set by the type registry; empty for types that never registered).
     const std::string& typeName() const { return _typeName; }
     void SetTypeName(std::string n) { _typeName = std::move(n); }
+    // Installed by the type registry: names components added without a name after their dynamic type.
+    using TypeNamer = const std::string* (*)(const Component&);
+    static void SetTypeNamer(TypeNamer namer);
 
     // Engine-driven hooks, in the order of the lifecycle.
     virtual void Awake() {}
@@ -60,6 +63,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    static TypeNamer s_typeNamer;
     GameObject* _gameObject = nullptr;
     std::string _typeName;
     bool _enabled = true;

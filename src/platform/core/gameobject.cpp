@@ -33,6 +33,8 @@ void GameObject::SetActive(bool value) {
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
+    if (raw->_typeName.empty() && Component::s_typeNamer)
+        if (const std::string* n = Component::s_typeNamer(*raw)) raw->_typeName = *n;
     _components.push_back(std::move(c));
     if (_scene) _scene->OnComponentAdded(raw);
     return raw;
