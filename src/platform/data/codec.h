@@ -89,7 +89,8 @@ constexpr bool CodecHasRefs() {
 }
 
 namespace detail {
-double FloatForJson(float v);  // the shortest decimal that reads back as v
+std::string NameFromSpelling(std::string_view spelled);  // "ns::Type" -> "Type"
+double FloatForJson(float v);                            // the shortest decimal that reads back as v
 bool ReadNumber(const Json& j, double& out, ReadContext& ctx);
 bool ReadFloats(const Json& j, float* out, int n, ReadContext& ctx);
 void WriteFloats(const float* v, int n, Json& out);

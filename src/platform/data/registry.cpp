@@ -114,11 +114,17 @@ TypeInfo* Registry::Add(std::unique_ptr<TypeInfo> info) {
 }
 
 std::string Registry::NameFromSpelling(std::string_view spelled) {
+    return detail::NameFromSpelling(spelled);
+}
+
+namespace detail {
+std::string NameFromSpelling(std::string_view spelled) {
     size_t p = spelled.rfind("::");
     if (p != std::string_view::npos) spelled.remove_prefix(p + 2);
     while (!spelled.empty() && spelled.front() == ' ') spelled.remove_prefix(1);
     return std::string(spelled);
 }
+}  // namespace detail
 
 // ---- codec helpers ----
 

@@ -44,6 +44,7 @@
 
 #include "platform/core/component.h"
 #include "platform/data/codec.h"
+#include "platform/data/resources.h"
 
 namespace platform {
 

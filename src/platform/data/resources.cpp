@@ -1,0 +1,253 @@
+#include "platform/data/resources.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+struct Loader {
+    std::string typeName;
+    std::vector<std::string> extensions;
+    std::function<std::shared_ptr<void>(const AssetFile&)> load;
+};
+
+using Key = std::pair<std::type_index, std::string>;
+
+std::vector<fs::path> DefaultRoots() {
+    std::vector<fs::path> r;
+#ifdef COCKPIT_SOURCE_ASSETS
+    r.emplace_back(COCKPIT_SOURCE_ASSETS);
+#endif
+#ifdef COCKPIT_GENERATED_ASSETS
+    r.emplace_back(COCKPIT_GENERATED_ASSETS);
+#endif
+    return r;
+}
+
+struct State {
+    std::unordered_map<std::type_index, Loader> loaders;
+    std::vector<fs::path> roots = DefaultRoots();
+    std::map<Key, std::shared_ptr<void>> cache;
+    std::set<Key> failed;  // broken files, reported once
+    std::set<Key> missingReported;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// "/Maps//Map7/" -> "Maps/Map7"; false for paths that would leave the roots.
+bool Normalize(std::string_view in, std::string& out) {
+    out.clear();
+    std::string seg;
+    auto flush = [&]() -> bool {
+        if (seg.empty() || seg == ".") {
+            seg.clear();
+            return true;
+        }
+        if (seg == "..") return false;
+        if (!out.empty()) out += '/';
+        out += seg;
+        seg.clear();
+        return true;
+    };
+    for (char c : in) {
+        if (c == '/' || c == '\\') {
+            if (!flush()) return false;
+        } else {
+            seg += c;
+        }
+    }
+    return flush();
+}
+
+// The resource path without a loader's extension, if it carries one.
+std::string StripExtension(const Loader& l, const std::string& path) {
+    for (const std::string& ext : l.extensions)
+        if (path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0)
+            return path.substr(0, path.size() - ext.size());
+    return path;
+}
+
+std::string RootsText() {
+    std::string s;
+    for (auto& r : state().roots) s += (s.empty() ? "" : ", ") + r.string();
+    return s.empty() ? "no roots" : s;
+}
+
+std::shared_ptr<TextAsset> LoadText(const AssetFile& f) {
+    std::string text;
+    if (!ReadWholeFile(f.file, text)) {
+        PLOG_WARN("data", f.file.string() << ": cannot read the file");
+        return nullptr;
+    }
+    return std::make_shared<TextAsset>(std::move(text));
+}
+
+}  // namespace
+
+bool ReadWholeFile(const fs::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = std::move(ss).str();
+    return true;
+}
+
+PLATFORM_REGISTER_ASSET_LOADER(TextAsset, &LoadText, ".txt", ".json", ".csv", ".xml", ".bytes", ".md");
+
+bool Resources::AddLoader(std::type_index type, std::string typeName, std::vector<std::string> extensions,
+                          std::function<std::shared_ptr<void>(const AssetFile&)> load) {
+    auto& s = state();
+    if (s.loaders.count(type)) {
+        PLOG_ERROR("data", "Resources: a second loader for " << typeName << " is ignored");
+        return false;
+    }
+    s.loaders.emplace(type, Loader{std::move(typeName), std::move(extensions), std::move(load)});
+    return true;
+}
+
+std::string Resources::TypeName(std::type_index type) {
+    auto& s = state();
+    auto it = s.loaders.find(type);
+    return it == s.loaders.end() ? std::string() : it->second.typeName;
+}
+
+const std::vector<fs::path>& Resources::roots() {
+    return state().roots;
+}
+
+void Resources::SetRoots(std::vector<fs::path> roots) {
+    auto& s = state();
+    s.roots = std::move(roots);
+    s.cache.clear();
+    s.failed.clear();
+    s.missingReported.clear();
+}
+
+void Resources::ResetRoots() {
+    SetRoots(DefaultRoots());
+}
+
+fs::path Resources::FindFile(std::type_index type, std::string_view path) {
+    auto& s = state();
+    auto it = s.loaders.find(type);
+    std::string norm;
+    if (it == s.loaders.end() || !Normalize(path, norm) || norm.empty()) return {};
+    const Loader& l = it->second;
+    std::string bare = StripExtension(l, norm);
+    for (const fs::path& root : s.roots) {
+        if (bare != norm) {
+            fs::path p = root / norm;
+            std::error_code ec;
+            if (fs::is_regular_file(p, ec)) return p;
+            continue;
+        }
+        for (const std::string& ext : l.extensions) {
+            fs::path p = root / (norm + ext);
+            std::error_code ec;
+            if (fs::is_regular_file(p, ec)) return p;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_view path, bool logMissing) {
+    auto& s = state();
+    auto lit = s.loaders.find(type);
+    if (lit == s.loaders.end()) {
+        PLOG_ERROR("data", "Resources: no loader for the type asked for '" << path << "'");
+        return nullptr;
+    }
+    std::string norm;
+    if (!Normalize(path, norm) || norm.empty()) {
+        PLOG_WARN("data", "Resources: '" << path << "' is not a path inside the asset folders");
+        return nullptr;
+    }
+    Key key{type, StripExtension(lit->second, norm)};
+    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    if (s.failed.count(key)) return nullptr;
+
+    fs::path file = FindFile(type, norm);
+    if (file.empty()) {
+        if (logMissing && s.missingReported.insert(key).second)
+            PLOG_WARN("data", "Resources: no " << lit->second.typeName << " '" << key.second << "' under "
+                                               << RootsText());
+        return nullptr;
+    }
+    AssetFile f{file, key.second, key.second.substr(key.second.rfind('/') + 1)};
+    // The loader may load further assets (a prefab's nested prefabs), so look the loader up again.
+    std::shared_ptr<void> asset = s.loaders.at(type).load(f);
+    if (!asset) {
+        s.failed.insert(key);
+        return nullptr;
+    }
+    s.cache[key] = asset;
+    return asset;
+}
+
+std::vector<std::string> Resources::List(std::type_index type, std::string_view folder) {
+    auto& s = state();
+    std::set<std::string> found;
+    auto lit = s.loaders.find(type);
+    std::string norm;
+    if (lit == s.loaders.end() || !Normalize(folder, norm)) return {};
+    const Loader& l = lit->second;
+    for (const fs::path& root : s.roots) {
+        std::error_code ec;
+        fs::path dir = norm.empty() ? root : root / norm;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::string rel = fs::relative(it->path(), root, ec).generic_string();
+            std::string bare = StripExtension(l, rel);
+            if (bare != rel) found.insert(bare);
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+size_t Resources::UnloadUnusedAssets() {
+    auto& s = state();
+    size_t total = 0;
+    // Releasing one asset may leave others (its nested prefabs, its clips) unused in turn.
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = s.cache.begin(); it != s.cache.end();) {
+            if (it->second.use_count() == 1) {
+                std::shared_ptr<void> victim = std::move(it->second);
+                it = s.cache.erase(it);
+                victim.reset();
+                ++total;
+                again = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    s.failed.clear();
+    s.missingReported.clear();
+    return total;
+}
+
+std::string Resources::PathOf(const void* asset) {
+    if (!asset) return {};
+    for (auto& [key, a] : state().cache)
+        if (a.get() == asset) return key.second;
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#pragma once
+// Resources: assets by path without extension ("Maps/Map7", "Sounds/Effects/Hit1") over the asset roots,
+// loaded once and cached until nothing else holds them.
+//
+//   auto map = Resources::Load<Prefab>("Maps/Map7");                 // null (one log line) when missing
+//   auto clips = Resources::LoadAll<AudioClip>("Sounds/Effects");   // the folder and its subfolders
+//   auto text = Resources::Load<TextAsset>("I18n/en");               // .txt .json .csv .xml .bytes .md
+//   Resources::UnloadUnusedAssets();                                 // drops cached assets nobody holds
+//
+// Roots, searched in order: the source assets/ folder, then the build's generated assets folder; tests
+// and tools may set their own. An asset type plugs in by registering a loader for its file extensions,
+// once, from any .cpp (static registration is kept by the whole-archive link):
+//
+//   static std::shared_ptr<AudioClip> LoadClip(const platform::AssetFile& f) { ... f.file ... }
+//   PLATFORM_REGISTER_ASSET_LOADER(AudioClip, &LoadClip, ".wav", ".ogg");
+//
+// A loader returns null after logging why (one "data"-category line naming f.path); Resources remembers
+// the failure, so the same broken file is not reported again until UnloadUnusedAssets. Types derived from
+// Asset get their name and path set. Fields of type std::shared_ptr<T> load through here when they read
+// {"asset": "Folder/Name"} (see Codec below).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/data/codec.h"
+
+namespace platform {
+
+// Optional base of loadable assets: Resources fills in the name and the path it was loaded by.
+class Asset {
+  public:
+    virtual ~Asset() = default;
+    const std::string& name() const { return _name; }  // the file name without extension ("Map7")
+    const std::string& path() const { return _path; }  // the resource path ("Maps/Map7")
+
+  private:
+    friend class Resources;
+    std::string _name, _path;
+};
+
+// A text file as loaded (the bytes as they are, no newline conversion).
+class TextAsset : public Asset {
+  public:
+    explicit TextAsset(std::string text) : _text(std::move(text)) {}
+    const std::string& text() const { return _text; }
+
+  private:
+    std::string _text;
+};
+
+// Reads a whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+
+// What a loader gets: the file found and the resource path it answers.
+struct AssetFile {
+    std::filesystem::path file;  // the file on disk
+    std::string path;            // the resource path without extension ("Maps/Map7")
+    std::string name;            // its last part ("Map7")
+};
+
+class Resources {
+  public:
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadErased(typeid(T), path, true));
+    }
+    // Null without a log line when there is no such asset (a broken file is still reported).
+    template <class T>
+    static std::shared_ptr<T> TryLoad(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadErased(typeid(T), path, false));
+    }
+    // Every asset of type T in `folder` and below, ordered by path; broken files are left out.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
+        std::vector<std::shared_ptr<T>> out;
+        for (const std::string& p : List(typeid(T), folder))
+            if (auto a = LoadErased(typeid(T), p, true)) out.push_back(std::static_pointer_cast<T>(a));
+        return out;
+    }
+    // Resource paths of type T's files in `folder` and below, ordered by path, without loading them.
+    template <class T>
+    static std::vector<std::string> List(std::string_view folder) {
+        return List(typeid(T), folder);
+    }
+    template <class T>
+    static bool Exists(std::string_view path) {
+        return !FindFile(typeid(T), path).empty();
+    }
+
+    // Drops cached assets that only the cache holds (and, in turn, those they held). Returns how many.
+    static size_t UnloadUnusedAssets();
+    // The resource path a cached asset was loaded by, or "" for one Resources did not load.
+    static std::string PathOf(const void* asset);
+
+    static const std::vector<std::filesystem::path>& roots();
+    // Replaces the roots (and empties the cache); ResetRoots goes back to the build's folders.
+    static void SetRoots(std::vector<std::filesystem::path> roots);
+    static void ResetRoots();
+
+    // Registers how files with these extensions (".wav") become assets of type T. typeName is for logs.
+    template <class T>
+    static bool RegisterLoader(std::string typeName, std::vector<std::string> extensions,
+                               std::function<std::shared_ptr<T>(const AssetFile&)> load) {
+        return AddLoader(typeid(T), std::move(typeName), std::move(extensions),
+                         [load = std::move(load)](const AssetFile& f) -> std::shared_ptr<void> {
+                             std::shared_ptr<T> a = load(f);
+                             if constexpr (std::is_base_of_v<Asset, T>) {
+                                 if (a) {
+                                     a->_name = f.name;
+                                     a->_path = f.path;
+                                 }
+                             }
+                             return a;
+                         });
+    }
+    // The name a type's loader was registered under ("" when none).
+    static std::string TypeName(std::type_index type);
+
+    // Type-erased forms of the above.
+    static std::shared_ptr<void> LoadErased(std::type_index type, std::string_view path, bool logMissing);
+    static std::vector<std::string> List(std::type_index type, std::string_view folder);
+    static std::filesystem::path FindFile(std::type_index type, std::string_view path);
+
+  private:
+    static bool AddLoader(std::type_index type, std::string typeName, std::vector<std::string> extensions,
+                          std::function<std::shared_ptr<void>(const AssetFile&)> load);
+};
+
+// A field holding a loaded asset: {"asset": "Prefabs/Bomb"}; null is empty.
+template <class T>
+struct Codec<std::shared_ptr<T>> {
+    static bool Read(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx) {
+        out.reset();
+        if (j.is_null()) return true;
+        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
+            ctx.error = "expected an asset {\"asset\": \"Folder/Name\"}";
+            return false;
+        }
+        const std::string& path = j["asset"].get_ref<const std::string&>();
+        out = Resources::TryLoad<std::remove_const_t<T>>(path);
+        if (!out) {
+            std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));
+            ctx.error = "no asset '" + path + "'" +
+                        (type.empty() ? " (no loader for the field's type)" : " (" + type + ")");
+            return false;
+        }
+        return true;
+    }
+    static void Write(const std::shared_ptr<T>& v, Json& out, WriteContext&) {
+        std::string path = v ? Resources::PathOf(v.get()) : std::string();
+        if (path.empty())
+            out = nullptr;
+        else
+            out = Json{{"asset", path}};
+    }
+};
+
+}  // namespace platform
+
+#define PLATFORM_REGISTER_ASSET_LOADER(T, FN, ...)                                           \
+    [[maybe_unused]] static const bool PLATFORM_DATA_CAT(_platform_loader_, __COUNTER__) =   \
+        ::platform::Resources::RegisterLoader<T>(                                            \
+            ::platform::detail::NameFromSpelling(#T), std::vector<std::string>{__VA_ARGS__}, \
+            std::function<std::shared_ptr<T>(const ::platform::AssetFile&)>(FN))

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/core.h"
+#include "platform/data/prefab.h"
+
+using namespace platform;
+
+namespace pftest {
+
+class Tint : public Behaviour {
+  public:
+    Color color;
+};
+
+class Spinner : public Behaviour {
+  public:
+    float speed = 0;
+    Ref<GameObject> hub;
+};
+
+class Holder : public Behaviour {
+  public:
+    Ref<Spinner> spinner;
+    Ref<Transform> tip;
+    PrefabRef bomb;
+    std::vector<Ref<GameObject>> wheels;
+    int count = 0;
+};
+
+// Records what its Awake sees: the whole instance must exist, with its references set.
+class AwakeProbe : public Behaviour {
+  public:
+    struct Seen {
+        size_t objects;
+        bool spinnerSet;
+        int count;
+        int awakeCalls;
+    };
+    static std::vector<Seen>& seen() {
+        static std::vector<Seen> s;
+        return s;
+    }
+    void Awake() override {
+        auto* h = GetComponent<Holder>();
+        seen().push_back({gameObject()->GetComponentsInChildren<Transform>(true).size(), h && h->spinner,
+                          h ? h->count : -1, ++_awakes});
+    }
+
+  private:
+    int _awakes = 0;
+};
+
+// Not registered: copies of live objects leave it out.
+class Unlisted : public Behaviour {};
+
+}  // namespace pftest
+
+using namespace pftest;
+
+PLATFORM_REGISTER_COMPONENT(pftest::Tint) {
+    type.Field("color", &Tint::color);
+}
+PLATFORM_REGISTER_COMPONENT(pftest::Spinner) {
+    type.Field("speed", &Spinner::speed).Field("hub", &Spinner::hub);
+}
+PLATFORM_REGISTER_COMPONENT(pftest::Holder) {
+    type.Field("spinner", &Holder::spinner)
+        .Field("tip", &Holder::tip)
+        .Field("bomb", &Holder::bomb)
+        .Field("wheels", &Holder::wheels)
+        .Field("count", &Holder::count);
+}
+PLATFORM_REGISTER_COMPONENT(pftest::AwakeProbe) {}
+
+namespace {
+
+class PrefabTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Resources::SetRoots({COCKPIT_FIXTURES "/data/assets"});
+        AwakeProbe::seen().clear();
+    }
+    void TearDown() override { Resources::ResetRoots(); }
+
+    static GameObject* Child(GameObject* go, std::string_view path) {
+        Transform* t = go->transform()->Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+    Engine engine;
+};
+
+int DataWarnings(const LogCapture& log) {
+    int n = 0;
+    for (auto& l : log.lines())
+        if (l.category == "data" && l.level >= LogLevel::Warning) ++n;
+    return n;
+}
+
+TEST_F(PrefabTest, NestedInstancesWithOverridesBuildIndependentCopies) {
+    LogCapture log;
+    PrefabRef cart = Resources::Load<Prefab>("Prefabs/Cart");
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(cart->objectCount(), 8u);
+    EXPECT_EQ(Resources::Load<Prefab>("Prefabs/Cart"), cart);  // parsed once, cached
+
+    GameObject* a = Instantiate(cart);
+    GameObject* b = Instantiate(cart);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(DataWarnings(log), 0) << (log.lines().empty() ? "" : log.lines()[0].message);
+
+    // Awake ran once per instance, after the whole hierarchy and its references existed.
+    ASSERT_EQ(AwakeProbe::seen().size(), 2u);
+    for (auto& s : AwakeProbe::seen()) {
+        EXPECT_EQ(s.objects, 8u);
+        EXPECT_TRUE(s.spinnerSet);
+        EXPECT_EQ(s.count, 4);
+        EXPECT_EQ(s.awakeCalls, 1);
+    }
+
+    for (GameObject* go : {a, b}) {
+        EXPECT_EQ(go->name(), "Cart");
+        EXPECT_EQ(go->tag(), "Mecha");
+        EXPECT_EQ(go->layer(), 9);
+        EXPECT_EQ(go->transform()->localPosition(), glm::vec3(1, 2, 3));
+        EXPECT_EQ(go->transform()->localScale(), glm::vec3(2));
+        glm::vec3 fwd = go->transform()->forward();
+        EXPECT_NEAR(fwd.x, 1, 1e-5);
+
+        GameObject* wl = Child(go, "WheelL");
+        GameObject* wr = Child(go, "WheelR");
+        ASSERT_TRUE(wl && wr && Child(go, "WheelR/Extra") && Child(go, "Body/Tip"));
+        EXPECT_FALSE(Child(go, "Body/Tip")->activeSelf());
+        EXPECT_EQ(wr->transform()->localPosition(), glm::vec3(1, 0, 0));  // the instance's pose wins
+        EXPECT_EQ(wl->GetComponent<Spinner>()->speed, 1);
+        EXPECT_EQ(wr->GetComponent<Spinner>()->speed, 5);                          // overridden
+        EXPECT_EQ(wr->GetComponent<Tint>()->color, (Color{0.5f, 0.5f, 0.5f, 1}));  // added to the instance
+        GameObject* hubR = Child(go, "WheelR/Hub");
+        EXPECT_FALSE(hubR->activeSelf());
+        EXPECT_EQ(hubR->GetComponent<Tint>()->color, (Color{0, 0, 1, 1}));
+        EXPECT_FALSE(hubR->GetComponent<Tint>()->enabled());
+        EXPECT_EQ(Child(go, "WheelL/Hub")->GetComponent<Tint>()->color, (Color{0, 1, 0, 1}));
+
+        // References point inside their own copy, nested files' references inside their own instance.
+        auto* h = go->GetComponent<Holder>();
+        EXPECT_EQ(h->spinner.get(), wl->GetComponent<Spinner>());
+        EXPECT_EQ(h->tip.get(), Child(go, "Body/Tip")->transform());
+        ASSERT_EQ(h->wheels.size(), 3u);
+        EXPECT_EQ(h->wheels[1].get(), wr);
+        EXPECT_EQ(h->wheels[2].get(), hubR);
+        EXPECT_EQ(wl->GetComponent<Spinner>()->hub.get(), Child(go, "WheelL/Hub"));
+        EXPECT_EQ(wr->GetComponent<Spinner>()->hub.get(), hubR);
+        EXPECT_EQ(h->bomb, Resources::Load<Prefab>("Prefabs/Bomb"));
+        EXPECT_EQ(go->GetComponent<Holder>()->typeName(), "Holder");
+    }
+
+    // Destroying one copy leaves the other whole.
+    Holder* hb = b->GetComponent<Holder>();
+    Destroy(a);
+    engine.RunFrames(1);
+    EXPECT_EQ(engine.scene().rootGameObjects().size(), 1u);
+    EXPECT_TRUE(hb->spinner && hb->tip && hb->wheels[0] && hb->wheels[2]);
+    EXPECT_EQ(hb->spinner->hub.get(), Child(b, "WheelL/Hub"));
+
+    // A template held by a field instantiates at a world pose under a parent.
+    GameObject* bomb = Instantiate(hb->bomb, glm::vec3(0, 5, 0), EulerToQuat({0, 180, 0}), hb->tip.get());
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(bomb->transform()->parent(), hb->tip.get());
+    glm::vec3 p = bomb->transform()->position();
+    EXPECT_NEAR(p.y, 5, 1e-4);
+    EXPECT_NEAR(p.x, 0, 1e-4);
+    EXPECT_EQ(bomb->tag(), "Item");
+    EXPECT_EQ(bomb->layer(), 3);
+    EXPECT_NEAR(bomb->transform()->forward().z, -1, 1e-4);
+}
+
+TEST_F(PrefabTest, SerializedInstancesReadBackAsTheSameHierarchy) {
+    GameObject* a = Instantiate(Resources::Load<Prefab>("Prefabs/Cart"));
+    Json text = SerializeObject(a);
+    LogCapture log;
+    PrefabRef again = Prefab::Parse(text, "serialized");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(DataWarnings(log), 0) << (log.lines().empty() ? "" : log.lines()[0].message);
+    GameObject* b = Instantiate(again);
+    EXPECT_EQ(SerializeObject(b), text);
+    EXPECT_EQ(b->GetComponent<Holder>()->wheels[2].get(), Child(b, "WheelR/Hub"));
+}
+
+TEST_F(PrefabTest, LiveCopiesRemapInnerReferencesAndKeepOuterOnes) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* root = GameObject::Create("Rig");
+    GameObject* arm = GameObject::Create("Arm", root->transform());
+    GameObject* hidden = GameObject::Create("Hidden", arm->transform());
+    hidden->SetActive(false);
+    arm->transform()->SetLocalPosition({0, 1, 0});
+    root->SetTag("Player");
+    auto* spin = arm->AddComponent<Spinner>();
+    spin->speed = 3;
+    spin->hub = hidden;
+    auto* h = root->AddComponent<Holder>();
+    h->spinner = spin;
+    h->tip = arm->transform();
+    h->wheels = {outside, hidden};
+    h->count = 7;
+    h->bomb = Resources::Load<Prefab>("Prefabs/Bomb");
+    root->AddComponent<Unlisted>();
+    root->AddComponent<AwakeProbe>();
+    auto* tint = arm->AddComponent<Tint>();
+    tint->SetEnabled(false);
+    AwakeProbe::seen().clear();
+
+    LogCapture log;
+    GameObject* copy = Instantiate(root, glm::vec3(10, 0, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(log.Count("unregistered type pftest::Unlisted", LogLevel::Warning), 1);
+    EXPECT_EQ(copy->GetComponent<Unlisted>(), nullptr);
+    ASSERT_EQ(AwakeProbe::seen().size(), 1u);
+    EXPECT_TRUE(AwakeProbe::seen()[0].spinnerSet);
+    EXPECT_EQ(AwakeProbe::seen()[0].count, 7);
+
+    GameObject* arm2 = Child(copy, "Arm");
+    GameObject* hidden2 = Child(copy, "Arm/Hidden");
+    ASSERT_TRUE(arm2 && hidden2);
+    EXPECT_EQ(copy->tag(), "Player");
+    EXPECT_EQ(copy->transform()->position(), glm::vec3(10, 0, 0));
+    EXPECT_EQ(arm2->transform()->localPosition(), glm::vec3(0, 1, 0));
+    EXPECT_FALSE(hidden2->activeSelf());
+    EXPECT_FALSE(arm2->GetComponent<Tint>()->enabled());
+    auto* h2 = copy->GetComponent<Holder>();
+    EXPECT_EQ(h2->spinner.get(), arm2->GetComponent<Spinner>());
+    EXPECT_EQ(h2->tip.get(), arm2->transform());
+    EXPECT_EQ(h2->wheels[0].get(), outside);  // outside the copied hierarchy: unchanged
+    EXPECT_EQ(h2->wheels[1].get(), hidden2);
+    EXPECT_EQ(h2->bomb, h->bomb);
+    EXPECT_EQ(arm2->GetComponent<Spinner>()->hub.get(), hidden2);
+    EXPECT_EQ(arm2->GetComponent<Spinner>()->speed, 3);
+
+    // A copy of a component returns the copy's matching component; a second copy logs nothing more.
+    Spinner* spin3 = Instantiate(spin);
+    ASSERT_TRUE(spin3);
+    EXPECT_NE(spin3, spin);
+    EXPECT_EQ(spin3->hub.get(), Child(spin3->gameObject(), "Hidden"));
+    EXPECT_EQ(spin3->gameObject()->transform()->parent(), nullptr);
+    EXPECT_EQ(log.Count("unregistered", LogLevel::Warning), 1);
+
+    // Original untouched by destroying the copy.
+    DestroyImmediate(copy);
+    EXPECT_EQ(h->spinner.get(), spin);
+    EXPECT_EQ(h->wheels[1].get(), hidden);
+}
+
+TEST_F(PrefabTest, FaultsInFilesAreLoggedOnceAndSkipped) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool loads;        // a prefab still comes out
+        const char* line;  // the one warning expected
+    } cases[] = {
+        {"broken.json", R"({"name": "A", "children": [)", false, "broken.json"},
+        {"notobject.json", R"([1, 2])", false, "must hold a JSON object"},
+        {"type.json", R"({"name": "A", "components": [{"type": "Nope"}, {"type": "Spinner", "speed": 2}]})",
+         true, "type.json: A: unknown component type 'Nope'"},
+        {"field.json", R"({"name": "A", "components": [{"type": "Spinner", "sped": 2, "speed": 2}]})", true,
+         "A: unknown field Spinner.sped"},
+        {"value.json", R"({"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]})", true,
+         "A: Spinner.speed: expected a number, got a string"},
+        {"ref.json",
+         R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Spinner", "hub": {"ref": "C"}}]}]})",
+         true, "A/B: Spinner.hub: no object at 'C'"},
+        {"refcomp.json",
+         R"({"name": "A", "components": [{"type": "Holder", "spinner": {"ref": "", "component": "Spinner"}}]})",
+         true, "A: Holder.spinner: '' has no component Spinner"},
+        {"asset.json",
+         R"({"name": "A", "components": [{"type": "Holder", "bomb": {"asset": "Prefabs/Nope"}}]})", true,
+         "Holder.bomb: no asset 'Prefabs/Nope' (Prefab)"},
+        {"nested.json", R"({"name": "A", "children": [{"prefab": "Prefabs/Nope"}, {"name": "B"}]})", true,
+         "A: prefab 'Prefabs/Nope' could not be loaded; skipped"},
+        {"override.json",
+         R"({"name": "A", "children": [{"prefab": "Prefabs/Wheel", "overrides": {"Rim": {"active": false}}}]})",
+         true, "A/Wheel: overrides: no object at 'Rim'"},
+        {"key.json", R"({"name": "A", "colour": 1})", true, "A: unknown key 'colour' ignored"},
+        {"layer.json", R"({"name": "A", "layer": 40})", true,
+         "A: layer: expected a whole number from 0 to 31"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        PrefabRef p = Prefab::ParseText(c.text, c.name);
+        EXPECT_EQ(bool(p), c.loads) << c.name;
+        EXPECT_EQ(DataWarnings(log), 1) << c.name;
+        EXPECT_EQ(log.Count(c.line, LogLevel::Warning), 1)
+            << c.name << ": " << (log.lines().empty() ? "" : log.lines()[0].message);
+        if (!p) continue;
+        // What remains instantiates without further lines.
+        GameObject* go = Instantiate(p);
+        ASSERT_TRUE(go) << c.name;
+        EXPECT_EQ(DataWarnings(log), 1) << c.name;
+    }
+
+    // The valid parts stay.
+    LogCapture log;
+    GameObject* go = Instantiate(Prefab::ParseText(cases[3].text, "f.json"));
+    EXPECT_EQ(go->GetComponent<Spinner>()->speed, 2);
+
+    // A prefab that contains itself, and a broken file through Resources, each report once.
+    log.Clear();
+    PrefabRef loop = Resources::Load<Prefab>("Prefabs/Loop");
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(
+        log.Count("Prefabs/Loop.json: Loop/Inner: prefab 'Prefabs/Loop' contains itself", LogLevel::Warning),
+        1);
+    EXPECT_EQ(Instantiate(loop)->transform()->Find("Inner")->childCount(), 0);
+    log.Clear();
+    EXPECT_EQ(Resources::Load<Prefab>("Broken/Cut"), nullptr);
+    EXPECT_EQ(Resources::Load<Prefab>("Broken/Cut"), nullptr);
+    EXPECT_EQ(DataWarnings(log), 1);
+    EXPECT_EQ(log.Count("Broken/Cut.json", LogLevel::Warning), 1);
+    EXPECT_EQ(Instantiate(PrefabRef()), nullptr);
+}
+
+TEST_F(PrefabTest, LoadSceneReplacesTheSceneButKeepsPersistentRoots) {
+    GameObject* kept = GameObject::Create("Framework");
+    DontDestroyOnLoad(kept);
+    GameObject::Create("Old");
+    ASSERT_TRUE(LoadScene("Scenes/Test"));
+
+    std::vector<std::string> names;
+    for (GameObject* r : engine.scene().rootGameObjects()) names.push_back(r->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Framework", "Game", "World", "Bomb"}));
+    GameObject* game = GameObject::Find("Game");
+    ASSERT_TRUE(game);
+    // Scene references start with the name of a root.
+    EXPECT_EQ(game->GetComponent<Holder>()->tip.get(), GameObject::Find("Spot")->transform());
+    EXPECT_EQ(GameObject::Find("Bomb")->transform()->position(), glm::vec3(0, 1, 0));
+
+    LogCapture log;
+    EXPECT_FALSE(LoadScene("Scenes/Nope"));
+    EXPECT_EQ(log.Count("no Prefab 'Scenes/Nope'", LogLevel::Warning), 1);
+    EXPECT_EQ(engine.scene().rootGameObjects().size(), 4u);
+}
+
+}  // namespace
