@@ -1,0 +1,498 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/app/window.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_util.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh.h"
+#include "platform/render/meshrenderer.h"
+#include "platform/render/sprite.h"
+
+namespace platform {
+namespace {
+
+const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vColor = iColor;
+}
+)";
+
+const char* kLitFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 c = vColor.rgb * (uAmbient + uLightColor * max(dot(n, uToLight), 0.0));
+    // High dynamic range colours: scale back into range by the brightest channel, keeping the hue.
+    float m = max(max(c.r, c.g), c.b);
+    if (m > 1.0) c /= m;
+    fragColor = vec4(c, clamp(vColor.a, 0.0, 1.0));
+}
+)";
+
+// One drawn mesh: its world matrix, the matrix for its normals and its colour, as the shader reads them.
+struct Instance {
+    std::array<float, 16> model;
+    std::array<float, 9> normal;
+    std::array<float, 4> color;
+};
+static_assert(sizeof(Instance) == 29 * sizeof(float));
+
+struct MeshGpu {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    glm::vec3 centre{0};
+    float radius = 0;
+};
+
+// Instances of one mesh drawn with one winding, in one draw call.
+struct Batch {
+    PrimitiveType mesh;
+    bool mirrored;  // the world matrix flips handedness: front faces wind the other way
+    size_t first, count;
+};
+
+struct Pending {
+    PrimitiveType mesh;
+    bool mirrored;
+    float distance;  // for back-to-front order of blended ones
+    Instance data;
+};
+
+}  // namespace
+
+struct Renderer::Gpu {
+    GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
+    int width = 0, height = 0;
+    std::array<MeshGpu, kPrimitiveTypeCount> meshes;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint lit = 0;
+    GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
+    // Reused each frame.
+    std::array<std::array<std::vector<Instance>, 2>, kPrimitiveTypeCount> opaque;
+    std::vector<Pending> blended;
+    std::vector<Instance> upload;
+    std::vector<Batch> batches;
+
+    bool Create();
+    void Destroy();
+    bool EnsureTarget(int w, int h);
+    void Upload(const std::vector<Instance>& data);
+};
+
+bool Renderer::Gpu::Create() {
+    lit = gl::BuildProgram("lit", kLitVertex, kLitFragment);
+    if (!lit) return false;
+    litViewProjection = glGetUniformLocation(lit, "uViewProjection");
+    litToLight = glGetUniformLocation(lit, "uToLight");
+    litLightColor = glGetUniformLocation(lit, "uLightColor");
+    litAmbient = glGetUniformLocation(lit, "uAmbient");
+
+    glGenBuffers(1, &instanceBuffer);
+    for (int i = 0; i < kPrimitiveTypeCount; ++i) {
+        const MeshData& data = PrimitiveMesh(PrimitiveType(i));
+        MeshGpu& m = meshes[size_t(i)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vertices);
+        glGenBuffers(1, &m.indices);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        for (GLuint loc = 3; loc <= 10; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        m.indexCount = GLsizei(data.indices.size());
+        m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+        m.radius = glm::length(data.boundsMax - m.centre);
+    }
+    glBindVertexArray(0);
+    gl::CheckErrors("renderer setup");
+    return true;
+}
+
+void Renderer::Gpu::Destroy() {
+    for (auto& m : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+        m = {};
+    }
+    glDeleteBuffers(1, &instanceBuffer);
+    if (lit) glDeleteProgram(lit);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colorBuffer);
+    glDeleteRenderbuffers(1, &depthBuffer);
+    framebuffer = colorBuffer = depthBuffer = instanceBuffer = lit = 0;
+}
+
+// Frames are drawn into our own target, so the last one can be read back at any time (screenshots), then
+// copied to the window when it is on screen.
+bool Renderer::Gpu::EnsureTarget(int w, int h) {
+    if (framebuffer && w == width && h == height) return true;
+    if (!framebuffer) glGenFramebuffers(1, &framebuffer);
+    if (!colorBuffer) glGenRenderbuffers(1, &colorBuffer);
+    if (!depthBuffer) glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        PLOG_ERROR("render", "cannot make a " << w << "x" << h << " render target (status 0x" << std::hex
+                                              << status << ")");
+        width = height = 0;
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void Renderer::Gpu::Upload(const std::vector<Instance>& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    size_t bytes = data.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    // Fresh storage each time (orphaning): no wait for the GPU to finish reading the last frame's.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
+}
+
+Renderer::Renderer(Engine& engine) : _engine(engine) {}
+
+Renderer::~Renderer() {
+    Detach();
+}
+
+void Renderer::OnPhase(Phase phase, float) {
+    if (phase == Phase::Render) RenderFrame();
+}
+
+bool Renderer::attached() const {
+    return _gpu != nullptr;
+}
+
+bool Renderer::Attach(Window& window) {
+    if (_window == &window && _gpu) return true;
+    Detach();
+    if (!window.isOpen()) {
+        PLOG_ERROR("render", "cannot draw into a window that is not open");
+        return false;
+    }
+    window.MakeCurrent();
+    auto gpu = std::make_unique<Gpu>();
+    if (!gpu->Create()) {
+        gpu->Destroy();
+        return false;
+    }
+    _gpu = std::move(gpu);
+    _window = &window;
+    _closingListener = window.onClosing.AddListener([this] { Detach(); });
+    return true;
+}
+
+void Renderer::Detach() {
+    if (!_window) return;
+    _window->MakeCurrent();
+    if (_gpu) _gpu->Destroy();
+    _gpu.reset();
+    _window->onClosing.RemoveListener(_closingListener);
+    _window = nullptr;
+    _hasFrame = false;
+}
+
+void Renderer::AddCamera(Camera* c) {
+    if (std::find(_cameras.begin(), _cameras.end(), c) == _cameras.end()) _cameras.push_back(c);
+}
+void Renderer::RemoveCamera(Camera* c) {
+    std::erase(_cameras, c);
+}
+void Renderer::AddLight(Light* l) {
+    if (std::find(_lights.begin(), _lights.end(), l) == _lights.end()) _lights.push_back(l);
+}
+void Renderer::RemoveLight(Light* l) {
+    std::erase(_lights, l);
+}
+
+void Renderer::AddMeshRenderer(MeshRenderer* r) {
+    if (r->renderSlot >= 0) return;
+    r->renderSlot = int(_meshRenderers.size());
+    _meshRenderers.push_back(r);
+}
+void Renderer::RemoveMeshRenderer(MeshRenderer* r) {
+    int slot = r->renderSlot;
+    if (slot < 0 || size_t(slot) >= _meshRenderers.size() || _meshRenderers[size_t(slot)] != r) return;
+    // Order among opaque meshes does not matter: move the last one into the gap.
+    _meshRenderers[size_t(slot)] = _meshRenderers.back();
+    _meshRenderers[size_t(slot)]->renderSlot = slot;
+    _meshRenderers.pop_back();
+    r->renderSlot = -1;
+}
+
+std::vector<Camera*> Renderer::cameras() const {
+    std::vector<Camera*> out = _cameras;
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+void Renderer::RenderFrame() {
+    _stats = {};
+    if (!_gpu || !_window) return;
+    _window->MakeCurrent();
+    int w = std::max(1, _window->pixelWidth()), h = std::max(1, _window->pixelHeight());
+    if (!_gpu->EnsureTarget(w, h)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _gpu->framebuffer);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Black where no camera draws.
+    glClearColor(0, 0, 0, 1);
+    glClearDepthf(1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : cameras()) DrawCamera(*c, w, h);
+
+    GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    if (!_window->offscreen()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        _window->SwapBuffers();
+    }
+    gl::CheckErrors("frame");
+    _hasFrame = true;
+}
+
+void Renderer::DrawCamera(Camera& camera, int width, int height) {
+    Gpu& g = *_gpu;
+    ++_stats.cameras;
+    const glm::mat4 viewProjection =
+        camera.ProjectionMatrix(float(width) / float(height)) * camera.ViewMatrix();
+    const glm::vec3 eye = camera.transform()->position(), forward = camera.transform()->forward();
+
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        const Color& c = camera.clearColor;
+        glClearColor(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+                     std::clamp(c.a, 0.f, 1.f));
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClearFlags::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Frustum planes (Gribb-Hartmann) for a bounding-sphere test per mesh.
+    std::array<glm::vec4, 6> planes;
+    {
+        glm::mat4 m = glm::transpose(viewProjection);
+        planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+
+    for (auto& byMesh : g.opaque)
+        for (auto& list : byMesh) list.clear();
+    g.blended.clear();
+
+    auto add = [&](PrimitiveType mesh, const glm::mat4& model, const Color& color) {
+        const MeshGpu& m = g.meshes[size_t(mesh)];
+        glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre, 1));
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+        float radius = m.radius * scale;
+        for (auto& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return;
+        glm::mat3 linear(model);
+        float det = glm::determinant(linear);
+        if (std::abs(det) < 1e-12f) return;  // flattened to nothing
+        Instance inst;
+        std::copy_n(glm::value_ptr(model), 16, inst.model.begin());
+        glm::mat3 normal = glm::inverseTranspose(linear);
+        std::copy_n(glm::value_ptr(normal), 9, inst.normal.begin());
+        inst.color = {color.r, color.g, color.b, color.a};
+        bool mirrored = det < 0;
+        if (color.a < 0.999f) {
+            g.blended.push_back({mesh, mirrored, glm::dot(centre - eye, forward), inst});
+        } else {
+            g.opaque[size_t(mesh)][mirrored ? 1 : 0].push_back(inst);
+        }
+    };
+
+    for (MeshRenderer* r : _meshRenderers) {
+        GameObject* go = r->gameObject();
+        if (!(camera.cullingMask & (1u << (go->layer() & 31)))) continue;
+        auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
+        if (skinned && !skinned->parts.empty()) {
+            for (size_t i = 0; i < skinned->parts.size(); ++i) {
+                const MeshPart& part = skinned->parts[i];
+                Transform* bone = skinned->Bone(i);
+                if (!bone || !bone->gameObject()->activeInHierarchy() || r->materials.empty()) continue;
+                glm::mat4 local = glm::translate(glm::mat4(1), part.position) *
+                                  glm::mat4_cast(EulerToQuat(part.rotation)) *
+                                  glm::scale(glm::mat4(1), part.scale);
+                int mi = std::clamp(part.material, 0, int(r->materials.size()) - 1);
+                add(part.mesh, bone->localToWorldMatrix() * local, r->materials[size_t(mi)].color);
+            }
+        } else {
+            add(r->mesh, r->transform()->localToWorldMatrix(), r->color());
+        }
+    }
+
+    // Opaque first, grouped by mesh and winding; then blended ones from far to near.
+    g.upload.clear();
+    g.batches.clear();
+    for (int mesh = 0; mesh < kPrimitiveTypeCount; ++mesh)
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            auto& list = g.opaque[size_t(mesh)][size_t(mirrored)];
+            if (list.empty()) continue;
+            g.batches.push_back({PrimitiveType(mesh), mirrored == 1, g.upload.size(), list.size()});
+            g.upload.insert(g.upload.end(), list.begin(), list.end());
+        }
+    size_t opaqueBatches = g.batches.size();
+    std::stable_sort(g.blended.begin(), g.blended.end(),
+                     [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
+    for (const Pending& p : g.blended) {
+        if (g.batches.size() > opaqueBatches && g.batches.back().mesh == p.mesh &&
+            g.batches.back().mirrored == p.mirrored) {
+            ++g.batches.back().count;
+        } else {
+            g.batches.push_back({p.mesh, p.mirrored, g.upload.size(), 1});
+        }
+        g.upload.push_back(p.data);
+    }
+    if (g.batches.empty()) return;
+    g.Upload(g.upload);
+
+    glUseProgram(g.lit);
+    glUniformMatrix4fv(g.litViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glm::vec3 toLight = glm::normalize(glm::vec3(0.32f, 0.77f, -0.56f));  // down and away from a default view
+    glm::vec3 lightColor(0.8f), ambient(0.4f, 0.4f, 0.45f);
+    if (!_lights.empty()) {
+        Light* l = _lights.front();
+        toLight = -l->transform()->forward();
+        lightColor = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        ambient = glm::vec3(l->ambientColor.r, l->ambientColor.g, l->ambientColor.b);
+    }
+    glUniform3fv(g.litToLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(g.litLightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(g.litAmbient, 1, glm::value_ptr(ambient));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+    for (size_t i = 0; i < g.batches.size(); ++i) {
+        const Batch& b = g.batches[i];
+        if (i == opaqueBatches) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        // The view mirrors z, so outward faces wind clockwise on screen, unless the object mirrors too.
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        const MeshGpu& m = g.meshes[size_t(b.mesh)];
+        glBindVertexArray(m.vao);
+        const size_t base = b.first * sizeof(Instance);
+        for (GLuint col = 0; col < 4; ++col)
+            glVertexAttribPointer(
+                3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(base + offsetof(Instance, model) + col * 4 * sizeof(float)));
+        for (GLuint col = 0; col < 3; ++col)
+            glVertexAttribPointer(
+                7 + col, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(base + offsetof(Instance, normal) + col * 3 * sizeof(float)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
+        ++_stats.drawCalls;
+        _stats.instances += int(b.count);
+        _stats.triangles += int(b.count) * m.indexCount / 3;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Finish() {
+    if (!_gpu || !_window) return;
+    _window->MakeCurrent();
+    glFinish();
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!_gpu || !_window || !_hasFrame) return false;
+    _window->MakeCurrent();
+    width = _gpu->width;
+    height = _gpu->height;
+    std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    gl::CheckErrors("read pixels");
+    // GL rows run from the bottom; images from the top.
+    rgba.resize(raw.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, rgba.data() + size_t(y) * row);
+    return true;
+}
+
+bool Renderer::Screenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        PLOG_WARN("render", "no frame was drawn; no screenshot written to " << path);
+        return false;
+    }
+    return WritePng(path, w, h, rgba);
+}
+
+}  // namespace platform

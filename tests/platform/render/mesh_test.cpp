@@ -1,0 +1,54 @@
+// Primitive meshes: their documented sizes, and every triangle facing outwards (culling relies on it).
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include "platform/render/mesh.h"
+
+namespace platform {
+namespace {
+
+TEST(PrimitiveMesh, SizesAndOutwardTriangles) {
+    struct Case {
+        PrimitiveType type;
+        glm::vec3 size;
+        bool closed;
+    };
+    const Case cases[] = {
+        {PrimitiveType::Cube, {1, 1, 1}, true},     {PrimitiveType::Sphere, {1, 1, 1}, true},
+        {PrimitiveType::Capsule, {1, 2, 1}, true},  {PrimitiveType::Cylinder, {1, 2, 1}, true},
+        {PrimitiveType::Plane, {10, 0, 10}, false}, {PrimitiveType::Quad, {1, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PrimitiveName(c.type));
+        const MeshData& m = PrimitiveMesh(c.type);
+        glm::vec3 size = m.boundsMax - m.boundsMin;
+        EXPECT_NEAR(glm::distance(size, c.size), 0.f, 1e-4f);
+        EXPECT_NEAR(glm::length(m.boundsMax + m.boundsMin), 0.f, 1e-4f);  // centred on the origin
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        ASSERT_FALSE(m.indices.empty());
+        double area = 0;
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                             &d = m.vertices[m.indices[i + 2]];
+            glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+            area += glm::length(face) / 2;
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0.f) << "triangle " << i / 3;
+            if (c.closed) {
+                glm::vec3 centroid = (a.position + b.position + d.position) / 3.f;
+                ASSERT_GT(glm::dot(face, centroid), 0.f) << "triangle " << i / 3 << " faces inwards";
+            }
+        }
+        for (auto& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-4f);
+        if (c.type == PrimitiveType::Cube) {
+            EXPECT_NEAR(area, 6.0, 1e-4);
+        } else if (c.type == PrimitiveType::Sphere) {
+            EXPECT_NEAR(area, 3.14159, 0.05);  // 4 pi r^2 with r = 0.5
+        }
+    }
+    // A camera looking along +z sees the quad's front.
+    EXPECT_EQ(PrimitiveMesh(PrimitiveType::Quad).vertices[0].normal, glm::vec3(0, 0, -1));
+}
+
+}  // namespace
+}  // namespace platform
