@@ -1,0 +1,492 @@
+#include "platform/audio/audiosystem.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/audio/audioclip.h"
+#include "platform/audio/audiosource.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+
+namespace platform {
+
+namespace {
+// Above 1 so PlayOneShot's volumeScale can boost; OpenAL clamps at AL_MAX_GAIN (1 by default).
+constexpr float kMaxGain = 4.f;
+constexpr float kMaxPitch = 10.f;
+constexpr size_t kRenderChunk = 4096;  // frames per alcRenderSamplesSOFT call
+}  // namespace
+
+struct AudioSystem::Impl {
+    struct Voice {
+        AudioSource* owner = nullptr;
+        std::shared_ptr<AudioClip> clip;
+        float volumeScale = 1;
+        bool main = false;
+        bool paused = false;
+        double position = 0;  // seconds into the clip, on the frame clock
+        ALuint source = 0;    // 0: no OpenAL voice (silent output, or none free)
+    };
+    struct Buffer {
+        std::weak_ptr<AudioClip> clip;
+        ALuint id = 0;
+    };
+    struct Pose {
+        glm::vec3 position{0};
+        glm::quat rotation{1, 0, 0, 0};
+    };
+
+    Output output = Output::NotOpened;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+
+    bool captureWanted = false;
+    std::string capturePath;
+    SNDFILE* captureFile = nullptr;
+    std::vector<float> captured;
+    std::vector<float> chunk;
+    double renderedSeconds = 0;
+    int64_t renderedSamples = 0;
+
+    std::map<uint32_t, Voice> voices;  // ordered: updates run in play order
+    uint32_t nextVoice = 1;
+    std::vector<ALuint> freeSources;
+    std::vector<ALuint> allSources;
+    std::unordered_map<const AudioClip*, Buffer> buffers;
+    std::vector<AudioSource*> sources;
+    std::vector<AudioListener*> listeners;
+    bool warnedVoices = false;
+
+    ~Impl() { Close(); }
+
+    bool open() const { return context != nullptr; }
+
+    void MakeCurrent() {
+        if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    }
+
+    void EnsureOpen() {
+        if (output != Output::NotOpened) return;
+        if (captureWanted)
+            OpenLoopback();
+        else
+            OpenDevice();
+        if (!open()) return;
+        MakeCurrent();
+        // Distance fall-off is computed per voice (spatialBlend, rolloff curves); OpenAL only pans.
+        alDistanceModel(AL_NONE);
+        alDopplerFactor(0.f);
+        alListenerf(AL_GAIN, 1.f);
+        for (auto& [id, v] : voices)
+            if (!v.paused) Bind(v);
+    }
+
+    void OpenDevice() {
+        device = alcOpenDevice(nullptr);
+        if (device) {
+            context = alcCreateContext(device, nullptr);
+            if (!context) {
+                alcCloseDevice(device);
+                device = nullptr;
+            }
+        }
+        if (!context) {
+            output = Output::Silent;
+            PLOG_WARN("audio", "no sound device could be opened; sound is silent");
+            return;
+        }
+        output = Output::Device;
+        PLOG_DEBUG("audio", "device: " << alcGetString(device, ALC_DEVICE_SPECIFIER));
+    }
+
+    void OpenLoopback() {
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+            alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+        renderSamples =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (openLoopback && formatSupported && renderSamples) device = openLoopback(nullptr);
+        if (device && formatSupported(device, kCaptureRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+            // Float output: no dither, so silence renders as exact zeros. No limiter: sums stay linear.
+            const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                    ALC_STEREO_SOFT,
+                                    ALC_FORMAT_TYPE_SOFT,
+                                    ALC_FLOAT_SOFT,
+                                    ALC_FREQUENCY,
+                                    kCaptureRate,
+                                    ALC_HRTF_SOFT,
+                                    ALC_FALSE,
+                                    ALC_OUTPUT_LIMITER_SOFT,
+                                    ALC_FALSE,
+                                    0};
+            context = alcCreateContext(device, attrs);
+        }
+        if (!context) {
+            if (device) alcCloseDevice(device);
+            device = nullptr;
+            output = Output::Silent;
+            PLOG_WARN("audio", "the loopback device could not be opened; sound is silent and not captured");
+            return;
+        }
+        output = Output::Loopback;
+        if (!capturePath.empty()) {
+            SF_INFO info{};
+            info.samplerate = kCaptureRate;
+            info.channels = kCaptureChannels;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            captureFile = sf_open(capturePath.c_str(), SFM_WRITE, &info);
+            if (!captureFile)
+                PLOG_WARN("audio", "cannot write '" << capturePath << "': " << sf_strerror(nullptr));
+            else
+                sf_command(captureFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        }
+    }
+
+    void Close() {
+        if (context) {
+            MakeCurrent();
+            for (auto& [id, v] : voices) Unbind(v);
+            if (!allSources.empty()) alDeleteSources(ALsizei(allSources.size()), allSources.data());
+            for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b.id);
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        allSources.clear();
+        freeSources.clear();
+        buffers.clear();
+        context = nullptr;
+        if (device) alcCloseDevice(device);
+        device = nullptr;
+        if (captureFile) sf_close(captureFile);  // completes the WAV header
+        captureFile = nullptr;
+        output = Output::NotOpened;
+    }
+
+    ALuint BufferFor(const std::shared_ptr<AudioClip>& clip) {
+        auto it = buffers.find(clip.get());
+        if (it != buffers.end()) {
+            if (it->second.clip.lock() == clip) return it->second.id;
+            // The address was reused by a new clip: the old buffer is free (its voices held the old clip).
+            alDeleteBuffers(1, &it->second.id);
+            buffers.erase(it);
+        }
+        alGetError();
+        ALuint id = 0;
+        alGenBuffers(1, &id);
+        ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(id, format, clip->data().data(), ALsizei(clip->data().size() * sizeof(int16_t)),
+                     clip->frequency());
+        if (alGetError() != AL_NO_ERROR) {
+            PLOG_WARN("audio", "cannot upload clip '" << clip->name() << "'");
+            if (id) alDeleteBuffers(1, &id);
+            return 0;
+        }
+        buffers[clip.get()] = Buffer{clip, id};
+        return id;
+    }
+
+    // Buffers of clips nobody holds any more. Voices hold their clip, so no bound voice uses these.
+    void PurgeBuffers() {
+        for (auto it = buffers.begin(); it != buffers.end();) {
+            if (it->second.clip.expired()) {
+                alDeleteBuffers(1, &it->second.id);
+                it = buffers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    ALuint AcquireSource() {
+        if (!freeSources.empty()) {
+            ALuint s = freeSources.back();
+            freeSources.pop_back();
+            return s;
+        }
+        alGetError();
+        ALuint s = 0;
+        alGenSources(1, &s);
+        if (alGetError() != AL_NO_ERROR || s == 0) {
+            if (!warnedVoices) PLOG_WARN("audio", "out of voices; extra sounds are silent");
+            warnedVoices = true;
+            return 0;
+        }
+        allSources.push_back(s);
+        alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);  // positions are given in listener space
+        alSourcef(s, AL_MAX_GAIN, kMaxGain);
+        alSourcef(s, AL_ROLLOFF_FACTOR, 0.f);
+        return s;
+    }
+
+    void Bind(Voice& v) {
+        if (!open() || v.source || v.paused || !v.clip) return;
+        ALuint buffer = BufferFor(v.clip);
+        if (!buffer) return;
+        ALuint s = AcquireSource();
+        if (!s) return;
+        v.source = s;
+        alSourcei(s, AL_BUFFER, ALint(buffer));
+        Apply(v, ListenerPose());
+        if (v.position > 0) alSourcef(s, AL_SEC_OFFSET, float(v.position));
+        alSourcePlay(s);
+    }
+
+    void Unbind(Voice& v) {
+        if (!v.source) return;
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        freeSources.push_back(v.source);
+        v.source = 0;
+    }
+
+    Pose ListenerPose() const {
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            if ((*it)->isActiveAndEnabled()) {
+                Transform* t = (*it)->transform();
+                return Pose{t->position(), t->rotation()};
+            }
+        return Pose{};
+    }
+
+    static float Pitch(const Voice& v) { return std::clamp(v.owner->pitch, 0.f, kMaxPitch); }
+
+    // Gain, pitch, looping and listener-space position of a bound voice from its source's settings.
+    void Apply(const Voice& v, const Pose& listener) {
+        const AudioSource& src = *v.owner;
+        glm::vec3 world = src.transform()->position();
+        glm::vec3 rel = glm::conjugate(listener.rotation) * (world - listener.position);
+        float gain = src.mute ? 0.f : std::clamp(src.volume, 0.f, 1.f) * v.volumeScale;
+        gain *= src.DistanceGain(glm::length(rel));
+        alSourcef(v.source, AL_GAIN, std::clamp(gain, 0.f, kMaxGain));
+        alSourcef(v.source, AL_PITCH, std::max(Pitch(v), 1e-4f));
+        alSourcei(v.source, AL_LOOPING, v.main && src.loop ? AL_TRUE : AL_FALSE);
+        // Mostly-2D sources sit on the listener (no panning). Our +z is forward; OpenAL looks down -z.
+        if (src.spatialBlend >= 0.5f)
+            alSource3f(v.source, AL_POSITION, rel.x, rel.y, -rel.z);
+        else
+            alSource3f(v.source, AL_POSITION, 0.f, 0.f, 0.f);
+    }
+
+    void Finish(uint32_t id, Voice& v) {
+        Unbind(v);
+        if (AudioSource* o = v.owner) {
+            if (o->_main == id) o->_main = 0;
+            std::erase(o->_oneShots, id);
+        }
+    }
+
+    void Render(double seconds) {
+        renderedSeconds += seconds;
+        int64_t target = std::llround(renderedSeconds * kCaptureRate);
+        int64_t due = target - renderedSamples;
+        while (due > 0) {
+            size_t n = size_t(std::min<int64_t>(due, int64_t(kRenderChunk)));
+            chunk.resize(n * kCaptureChannels);
+            renderSamples(device, chunk.data(), ALCsizei(n));
+            if (captureFile)
+                sf_writef_float(captureFile, chunk.data(), sf_count_t(n));
+            else if (capturePath.empty())
+                captured.insert(captured.end(), chunk.begin(), chunk.end());
+            due -= int64_t(n);
+            renderedSamples += int64_t(n);
+        }
+    }
+
+    void Frame(float unscaledDt) {
+        EnsureOpen();
+        MakeCurrent();
+        if (open()) {
+            Pose listener = ListenerPose();
+            for (auto& [id, v] : voices) {
+                if (!v.source && !v.paused) Bind(v);
+                if (v.source) Apply(v, listener);
+            }
+            if (output == Output::Loopback) Render(unscaledDt);
+        }
+        // The frame clock is the truth for every output: a voice lasts length / pitch of unscaled time.
+        for (auto it = voices.begin(); it != voices.end();) {
+            Voice& v = it->second;
+            if (v.paused) {
+                ++it;
+                continue;
+            }
+            v.position += double(unscaledDt) * Pitch(v);
+            double length = v.clip->length();
+            if (v.main && v.owner->loop && length > 0) {
+                v.position = std::fmod(v.position, length);
+                ++it;
+            } else if (v.position >= length - 0.5 / v.clip->frequency()) {
+                Finish(it->first, v);
+                it = voices.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (open()) PurgeBuffers();
+    }
+};
+
+AudioSystem::AudioSystem(Engine& engine) : _engine(engine), _impl(std::make_unique<Impl>()) {}
+
+AudioSystem::~AudioSystem() {
+    // Sources outlived by the system (never the case when the engine shuts down in order) forget it.
+    for (AudioSource* s : _impl->sources) {
+        s->_system = nullptr;
+        s->_main = 0;
+        s->_oneShots.clear();
+    }
+}
+
+void AudioSystem::OnPhase(Phase phase, float) {
+    if (phase == Phase::EndOfFrame) _impl->Frame(_engine.time().unscaledDeltaTime);
+}
+
+void AudioSystem::EnableCapture(const std::string& wavPath) {
+    Impl& m = *_impl;
+    if (m.output == Output::Loopback && m.capturePath == wavPath) return;
+    // Voices keep their place on the clock and rebind to the new device.
+    m.Close();
+    m.captureWanted = true;
+    m.capturePath = wavPath;
+    m.captured.clear();
+    m.renderedSeconds = 0;
+    m.renderedSamples = 0;
+    m.EnsureOpen();
+}
+
+const std::vector<float>& AudioSystem::capturedSamples() const {
+    return _impl->captured;
+}
+double AudioSystem::renderedSeconds() const {
+    return _impl->renderedSeconds;
+}
+AudioSystem::Output AudioSystem::output() const {
+    return _impl->output;
+}
+int AudioSystem::voiceCount() const {
+    return int(_impl->voices.size());
+}
+
+void AudioSystem::Register(AudioSource* source) {
+    if (std::find(_impl->sources.begin(), _impl->sources.end(), source) == _impl->sources.end())
+        _impl->sources.push_back(source);
+}
+
+void AudioSystem::Unregister(AudioSource* source) {
+    Impl& m = *_impl;
+    m.MakeCurrent();
+    for (auto it = m.voices.begin(); it != m.voices.end();) {
+        if (it->second.owner == source) {
+            m.Finish(it->first, it->second);
+            it = m.voices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase(m.sources, source);
+}
+
+void AudioSystem::AddListener(AudioListener* listener) {
+    std::erase(_impl->listeners, listener);
+    _impl->listeners.push_back(listener);
+}
+void AudioSystem::RemoveListener(AudioListener* listener) {
+    std::erase(_impl->listeners, listener);
+}
+
+uint32_t AudioSystem::StartVoice(AudioSource* owner, std::shared_ptr<AudioClip> clip, float volumeScale,
+                                 bool main, double offset) {
+    Impl& m = *_impl;
+    m.EnsureOpen();
+    m.MakeCurrent();
+    uint32_t id = m.nextVoice++;
+    Impl::Voice& v = m.voices[id];
+    v.owner = owner;
+    v.volumeScale = std::max(0.f, volumeScale);
+    v.main = main;
+    v.position = std::clamp(offset, 0.0, double(clip->length()));
+    v.clip = std::move(clip);
+    m.Bind(v);
+    return id;
+}
+
+void AudioSystem::StopVoice(uint32_t voice) {
+    Impl& m = *_impl;
+    auto it = m.voices.find(voice);
+    if (it == m.voices.end()) return;
+    m.MakeCurrent();
+    m.Finish(voice, it->second);
+    m.voices.erase(it);
+}
+
+void AudioSystem::PauseVoice(uint32_t voice) {
+    Impl& m = *_impl;
+    auto it = m.voices.find(voice);
+    if (it == m.voices.end() || it->second.paused) return;
+    it->second.paused = true;
+    m.MakeCurrent();
+    // OpenAL pauses only a playing source; one that already ran out keeps our clock position instead.
+    if (it->second.source) alSourcePause(it->second.source);
+}
+
+void AudioSystem::ResumeVoice(uint32_t voice) {
+    Impl& m = *_impl;
+    auto it = m.voices.find(voice);
+    if (it == m.voices.end() || !it->second.paused) return;
+    Impl::Voice& v = it->second;
+    v.paused = false;
+    m.MakeCurrent();
+    if (!v.source) {
+        m.Bind(v);
+        return;
+    }
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PAUSED) alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
+    alSourcePlay(v.source);
+}
+
+bool AudioSystem::VoicePlaying(uint32_t voice) const {
+    auto it = _impl->voices.find(voice);
+    return it != _impl->voices.end() && !it->second.paused;
+}
+bool AudioSystem::VoicePaused(uint32_t voice) const {
+    auto it = _impl->voices.find(voice);
+    return it != _impl->voices.end() && it->second.paused;
+}
+bool AudioSystem::VoiceAlive(uint32_t voice) const {
+    return _impl->voices.count(voice) > 0;
+}
+
+double AudioSystem::VoicePosition(uint32_t voice) const {
+    auto it = _impl->voices.find(voice);
+    return it == _impl->voices.end() ? 0.0 : it->second.position;
+}
+
+void AudioSystem::SetVoicePosition(uint32_t voice, double seconds) {
+    Impl& m = *_impl;
+    auto it = m.voices.find(voice);
+    if (it == m.voices.end()) return;
+    Impl::Voice& v = it->second;
+    v.position = std::clamp(seconds, 0.0, double(v.clip->length()));
+    if (!v.source) return;
+    m.MakeCurrent();
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
+    if (state == AL_STOPPED && !v.paused) alSourcePlay(v.source);
+}
+
+}  // namespace platform

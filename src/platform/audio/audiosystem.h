@@ -1,0 +1,67 @@
+#pragma once
+// AudioSystem: the engine's sound output (device, mixing, listener, voices); silent when no device exists.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace platform {
+
+class AudioClip;
+class AudioSource;
+class AudioListener;
+
+class AudioSystem final : public ISystem {
+  public:
+    enum class Output {
+        NotOpened,  // nothing played yet
+        Device,     // the platform's sound device
+        Loopback,   // mixed in step with the frame clock and captured
+        Silent,     // no device: every call works, voices follow the clock
+    };
+    static constexpr int kCaptureRate = 44100;
+    static constexpr int kCaptureChannels = 2;
+
+    explicit AudioSystem(Engine& engine);
+    ~AudioSystem() override;
+
+    unsigned phases() const override { return unsigned(Phase::EndOfFrame); }
+    void OnPhase(Phase phase, float dt) override;
+    int order() const override { return 1000; }  // after everything else that ends the frame
+
+    // Mixes through a loopback device instead of the sound device: each frame renders exactly that frame's
+    // unscaled delta of samples (stereo, kCaptureRate). With a path, the mix is written there as 16-bit WAV,
+    // complete when the engine shuts down; with an empty path it is kept in memory (capturedSamples()).
+    void EnableCapture(const std::string& wavPath);
+    // Interleaved stereo samples in -1..1, captured since EnableCapture("").
+    const std::vector<float>& capturedSamples() const;
+    double renderedSeconds() const;
+
+    Output output() const;
+    int voiceCount() const;  // voices playing or paused
+
+    // Internal, for AudioSource and AudioListener.
+    void Register(AudioSource* source);
+    void Unregister(AudioSource* source);
+    void AddListener(AudioListener* listener);
+    void RemoveListener(AudioListener* listener);
+    uint32_t StartVoice(AudioSource* owner, std::shared_ptr<AudioClip> clip, float volumeScale, bool main,
+                        double offset);
+    void StopVoice(uint32_t voice);
+    void PauseVoice(uint32_t voice);
+    void ResumeVoice(uint32_t voice);
+    bool VoicePlaying(uint32_t voice) const;  // playing and not paused
+    bool VoicePaused(uint32_t voice) const;
+    bool VoiceAlive(uint32_t voice) const;
+    double VoicePosition(uint32_t voice) const;
+    void SetVoicePosition(uint32_t voice, double seconds);
+
+  private:
+    struct Impl;
+    Engine& _engine;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform
