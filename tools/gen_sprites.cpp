@@ -1,0 +1,749 @@
+// Draws the interface sprites (icons, points, panels) and the language flags as PNG files.
+// Usage: gen_sprites ASSETS_DIR  (writes ASSETS_DIR/Sprites/*.png and ASSETS_DIR/Sprites/I18n/*.png)
+// Shapes are inside-tests in pixel coordinates, rasterised with 4x4 supersampling and painted in order.
+// Glyph icons are white on transparent so the interface can tint them; pictures (bomb, coin...) carry colour.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Rgba {
+    double r, g, b, a = 1;
+};
+const Rgba kWhite{1, 1, 1};
+
+using Shape = std::function<bool(double x, double y)>;
+struct P {
+    double x, y;
+};
+
+class Image {
+  public:
+    Image(int w, int h) : _w(w), _h(h), _px(size_t(w * h), Rgba{0, 0, 0, 0}) {}
+    int w() const { return _w; }
+    int h() const { return _h; }
+
+    // Paints `c` over the image where `s` holds, with coverage from 16 sub-samples per pixel.
+    void Draw(const Shape& s, Rgba c) {
+        for (int y = 0; y < _h; ++y)
+            for (int x = 0; x < _w; ++x) {
+                int hits = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        if (s(x + (i + 0.5) / 4, y + (j + 0.5) / 4)) ++hits;
+                if (!hits) continue;
+                double a = c.a * hits / 16.0;
+                Rgba& d = _px[size_t(y * _w + x)];
+                double out = a + d.a * (1 - a);
+                if (out <= 0) continue;
+                d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
+                d.g = (c.g * a + d.g * d.a * (1 - a)) / out;
+                d.b = (c.b * a + d.b * d.a * (1 - a)) / out;
+                d.a = out;
+            }
+    }
+    // Clears to transparent where `s` holds (holes through earlier layers).
+    void Erase(const Shape& s) {
+        for (int y = 0; y < _h; ++y)
+            for (int x = 0; x < _w; ++x) {
+                int hits = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        if (s(x + (i + 0.5) / 4, y + (j + 0.5) / 4)) ++hits;
+                _px[size_t(y * _w + x)].a *= 1 - hits / 16.0;
+            }
+    }
+
+    bool Save(const std::filesystem::path& path) const {
+        std::vector<uint8_t> bytes(size_t(_w * _h * 4));
+        for (size_t i = 0; i < _px.size(); ++i) {
+            const Rgba& p = _px[i];
+            bytes[i * 4 + 0] = uint8_t(std::lround(std::clamp(p.r, 0.0, 1.0) * 255));
+            bytes[i * 4 + 1] = uint8_t(std::lround(std::clamp(p.g, 0.0, 1.0) * 255));
+            bytes[i * 4 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.0, 1.0) * 255));
+            bytes[i * 4 + 3] = uint8_t(std::lround(std::clamp(p.a, 0.0, 1.0) * 255));
+        }
+        auto tmp = path;
+        tmp += ".tmp";
+        if (!stbi_write_png(tmp.c_str(), _w, _h, 4, bytes.data(), _w * 4)) return false;
+        std::error_code ec;
+        std::filesystem::rename(tmp, path, ec);
+        return !ec;
+    }
+
+  private:
+    int _w, _h;
+    std::vector<Rgba> _px;
+};
+
+// ---- shapes ----
+
+Shape Rect(double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+}
+Shape Circle(double cx, double cy, double r) {
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Shape Ring(double cx, double cy, double r0, double r1) {
+    return [=](double x, double y) {
+        double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d >= r0 * r0 && d <= r1 * r1;
+    };
+}
+Shape RoundRect(double x0, double y0, double x1, double y1, double r) {
+    return [=](double x, double y) {
+        if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+        double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    };
+}
+// A thick line with round ends.
+Shape Capsule(P a, P b, double r) {
+    return [=](double x, double y) {
+        double vx = b.x - a.x, vy = b.y - a.y, wx = x - a.x, wy = y - a.y;
+        double t = std::clamp((wx * vx + wy * vy) / std::max(1e-9, vx * vx + vy * vy), 0.0, 1.0);
+        double dx = wx - t * vx, dy = wy - t * vy;
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+Shape Polygon(std::vector<P> pts) {
+    return [pts = std::move(pts)](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            if ((pts[i].y > y) != (pts[j].y > y) &&
+                x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
+                in = !in;
+        }
+        return in;
+    };
+}
+std::vector<P> StarPoints(double cx, double cy, double outer, double inner, int n, double turnDeg = 0) {
+    std::vector<P> pts;
+    for (int i = 0; i < 2 * n; ++i) {
+        double a = (turnDeg - 90) * kPi / 180 + i * kPi / n;
+        double r = i % 2 ? inner : outer;
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+}
+Shape Star(double cx, double cy, double outer, int n = 5, double turnDeg = 0) {
+    return Polygon(StarPoints(cx, cy, outer, outer * 0.4, n, turnDeg));
+}
+Shape Union(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) || b(x, y); };
+}
+Shape Minus(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) && !b(x, y); };
+}
+Shape Intersect(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) && b(x, y); };
+}
+// A shape turned by `deg` about (cx, cy).
+Shape Turn(Shape s, double cx, double cy, double deg) {
+    double c = std::cos(-deg * kPi / 180), sn = std::sin(-deg * kPi / 180);
+    return [=](double x, double y) {
+        double dx = x - cx, dy = y - cy;
+        return s(cx + dx * c - dy * sn, cy + dx * sn + dy * c);
+    };
+}
+
+// ---- icons (128 x 128) ----
+
+constexpr int kIcon = 128;
+
+Image Bomb() {
+    Image im(kIcon, kIcon);
+    im.Draw(Turn(RoundRect(72, 26, 96, 44, 4), 84, 35, 40), {0.35, 0.36, 0.4});  // cap
+    im.Draw(Capsule({88, 30}, {98, 18}, 3.5), {0.85, 0.7, 0.45});                // fuse
+    im.Draw(Capsule({98, 18}, {106, 16}, 3.5), {0.85, 0.7, 0.45});
+    im.Draw(Star(108, 14, 12, 8), {1, 0.6, 0.1});  // spark
+    im.Draw(Star(108, 14, 6, 8, 20), {1, 0.95, 0.5});
+    im.Draw(Circle(58, 74, 44), {0.16, 0.17, 0.21});  // body
+    im.Draw(Circle(42, 58, 11), {1, 1, 1, 0.45});     // shine
+    im.Draw(Circle(36, 52, 4), {1, 1, 1, 0.6});
+    return im;
+}
+
+Image Charge() {  // a lightning bolt
+    Image im(kIcon, kIcon);
+    std::vector<P> bolt = {{74, 6}, {28, 72}, {60, 72}, {48, 122}, {100, 50}, {68, 50}, {86, 6}};
+    im.Draw(Polygon(bolt), {1, 0.82, 0.1});
+    im.Draw(Polygon({{74, 14}, {40, 66}, {54, 66}, {70, 24}}), {1, 0.95, 0.55});
+    return im;
+}
+
+Image Skip() {  // two arrow heads and a bar
+    Image im(kIcon, kIcon);
+    im.Draw(Polygon({{14, 28}, {58, 64}, {14, 100}}), kWhite);
+    im.Draw(Polygon({{56, 28}, {100, 64}, {56, 100}}), kWhite);
+    im.Draw(RoundRect(100, 28, 114, 100, 4), kWhite);
+    return im;
+}
+
+Image Back() {  // an arrow pointing left
+    Image im(kIcon, kIcon);
+    im.Draw(Capsule({30, 64}, {104, 64}, 10), kWhite);
+    im.Draw(Capsule({26, 64}, {62, 28}, 10), kWhite);
+    im.Draw(Capsule({26, 64}, {62, 100}, 10), kWhite);
+    return im;
+}
+
+Image Settings() {  // a gear
+    Image im(kIcon, kIcon);
+    Shape gear = Circle(64, 64, 40);
+    for (int i = 0; i < 8; ++i) gear = Union(gear, Turn(RoundRect(54, 6, 74, 40, 4), 64, 64, i * 45));
+    im.Draw(Minus(gear, Circle(64, 64, 17)), kWhite);
+    return im;
+}
+
+Image Lock() {
+    Image im(kIcon, kIcon);
+    im.Draw(Minus(Ring(64, 50, 22, 34), Rect(0, 52, kIcon, kIcon)), kWhite);  // shackle
+    im.Draw(Rect(30, 48, 42, 60), kWhite);
+    im.Draw(Rect(86, 48, 98, 60), kWhite);
+    Shape body = RoundRect(20, 56, 108, 120, 12);
+    Shape hole = Union(Circle(64, 80, 9), Polygon({{59, 84}, {69, 84}, {72, 104}, {56, 104}}));
+    im.Draw(Minus(body, hole), kWhite);
+    return im;
+}
+
+Image Video() {  // a camera
+    Image im(kIcon, kIcon);
+    im.Draw(RoundRect(10, 34, 86, 94, 12), kWhite);
+    im.Draw(Polygon({{80, 64}, {118, 38}, {118, 90}}), kWhite);
+    im.Erase(Polygon({{38, 50}, {62, 64}, {38, 78}}));
+    return im;
+}
+
+Image BossPoint() {  // a skull on a red disc
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 64, 60), {0.85, 0.16, 0.16});
+    im.Draw(Ring(64, 64, 54, 60), {0.55, 0.06, 0.08});
+    Shape skull = Union(Circle(64, 56, 30), RoundRect(46, 66, 82, 98, 6));
+    Shape holes = Union(Union(Circle(52, 58, 9), Circle(76, 58, 9)), Polygon({{64, 70}, {58, 80}, {70, 80}}));
+    holes = Union(holes, Union(Rect(55, 88, 58, 98), Rect(70, 88, 73, 98)));
+    im.Draw(Minus(skull, holes), kWhite);
+    return im;
+}
+
+Image PointDefault() {
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 64, 56), {0.55, 0.57, 0.62});
+    im.Draw(Ring(64, 64, 46, 56), kWhite);
+    return im;
+}
+
+Image PointFill() {
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 64, 56), {0.2, 0.78, 0.35});
+    im.Draw(Ring(64, 64, 46, 56), kWhite);
+    im.Draw(Capsule({42, 66}, {58, 82}, 7), kWhite);  // tick
+    im.Draw(Capsule({58, 82}, {88, 48}, 7), kWhite);
+    return im;
+}
+
+Image Coin() {
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 64, 60), {0.85, 0.6, 0.1});
+    im.Draw(Circle(64, 64, 52), {1, 0.8, 0.2});
+    im.Draw(Ring(64, 64, 40, 44), {0.9, 0.65, 0.12});
+    im.Draw(Star(64, 66, 28), {0.92, 0.66, 0.12});
+    im.Draw(Polygon({{30, 40}, {40, 28}, {52, 24}, {40, 40}}), {1, 1, 0.8, 0.7});  // glint
+    return im;
+}
+
+Image Close() {
+    Image im(kIcon, kIcon);
+    im.Draw(Capsule({28, 28}, {100, 100}, 11), kWhite);
+    im.Draw(Capsule({100, 28}, {28, 100}, 11), kWhite);
+    return im;
+}
+
+Image Play() {
+    Image im(kIcon, kIcon);
+    im.Draw(Polygon({{32, 16}, {112, 64}, {32, 112}}), kWhite);
+    return im;
+}
+
+Image SoundEffect() {  // a loudspeaker with waves
+    Image im(kIcon, kIcon);
+    im.Draw(Rect(12, 46, 36, 82), kWhite);
+    im.Draw(Polygon({{30, 46}, {62, 20}, {62, 108}, {30, 82}}), kWhite);
+    Shape right = Rect(72, 0, kIcon, kIcon);
+    Shape cone = Polygon({{64, 64}, {140, 0}, {140, 128}});
+    im.Draw(Intersect(Intersect(Ring(62, 64, 18, 28), right), cone), kWhite);
+    im.Draw(Intersect(Intersect(Ring(62, 64, 40, 50), right), cone), kWhite);
+    return im;
+}
+
+Image Music() {  // two beamed notes
+    Image im(kIcon, kIcon);
+    im.Draw(Turn(RoundRect(16, 84, 52, 110, 12), 34, 97, -20), kWhite);
+    im.Draw(Turn(RoundRect(70, 74, 106, 100, 12), 88, 87, -20), kWhite);
+    im.Draw(Rect(42, 26, 52, 96), kWhite);
+    im.Draw(Rect(96, 16, 106, 86), kWhite);
+    im.Draw(Polygon({{42, 24}, {106, 12}, {106, 32}, {42, 44}}), kWhite);
+    return im;
+}
+
+Image Vibration() {  // a phone between shake marks
+    Image im(kIcon, kIcon);
+    im.Draw(Minus(RoundRect(40, 12, 88, 116, 10), RoundRect(48, 24, 80, 98, 4)), kWhite);
+    im.Draw(Circle(64, 107, 4), kWhite);
+    for (double side : {-1.0, 1.0}) {
+        double x = 64 + side * 38;
+        im.Draw(Capsule({x, 34}, {x + side * 8, 46}, 3.5), kWhite);
+        im.Draw(Capsule({x + side * 8, 46}, {x, 58}, 3.5), kWhite);
+        im.Draw(Capsule({x, 58}, {x + side * 8, 70}, 3.5), kWhite);
+        im.Draw(Capsule({x + side * 8, 70}, {x, 82}, 3.5), kWhite);
+        im.Draw(Capsule({x, 82}, {x + side * 8, 94}, 3.5), kWhite);
+    }
+    return im;
+}
+
+Image Privacy() {  // a shield with a tick
+    Image im(kIcon, kIcon);
+    std::vector<P> shield = {{64, 8}, {110, 24}, {106, 72}, {64, 120}, {22, 72}, {18, 24}};
+    im.Draw(Polygon(shield), kWhite);
+    im.Erase(Capsule({44, 64}, {58, 80}, 7));
+    im.Erase(Capsule({58, 80}, {86, 46}, 7));
+    return im;
+}
+
+Image Character() {  // a person
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 32, 22), kWhite);
+    im.Draw(Intersect(RoundRect(22, 60, 106, 150, 40), Rect(0, 0, kIcon, 118)), kWhite);
+    return im;
+}
+
+Image ControlPanel() {  // a panel of four buttons
+    Image im(kIcon, kIcon);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            im.Draw(RoundRect(14 + i * 54, 14 + j * 54, 60 + i * 54, 60 + j * 54, 10), kWhite);
+    return im;
+}
+
+Image Infinity() {
+    Image im(kIcon, kIcon);
+    im.Draw(Ring(40, 64, 16, 28), kWhite);
+    im.Draw(Ring(88, 64, 16, 28), kWhite);
+    return im;
+}
+
+Image Check() {
+    Image im(kIcon, kIcon);
+    im.Draw(Capsule({20, 66}, {50, 96}, 11), kWhite);
+    im.Draw(Capsule({50, 96}, {108, 32}, 11), kWhite);
+    return im;
+}
+
+Image ShieldIcon() {
+    Image im(kIcon, kIcon);
+    std::vector<P> shield = {{64, 6}, {112, 22}, {108, 72}, {64, 122}, {20, 72}, {16, 22}};
+    im.Draw(Polygon(shield), {0.2, 0.55, 0.95});
+    im.Draw(Polygon({{64, 18}, {100, 30}, {97, 70}, {64, 108}}), {0.45, 0.75, 1});
+    return im;
+}
+
+Image StarIcon() {
+    Image im(kIcon, kIcon);
+    im.Draw(Star(64, 68, 60), {1, 0.78, 0.1});
+    im.Draw(Star(64, 68, 38), {1, 0.88, 0.35});
+    return im;
+}
+
+Image Disc() {
+    Image im(kIcon, kIcon);
+    im.Draw(Circle(64, 64, 63), kWhite);
+    return im;
+}
+
+Image RingIcon() {  // a joystick base
+    Image im(kIcon, kIcon);
+    im.Draw(Ring(64, 64, 52, 63), kWhite);
+    im.Draw(Circle(64, 64, 52), {1, 1, 1, 0.25});
+    return im;
+}
+
+Image Square() {
+    Image im(32, 32);
+    im.Draw(Rect(0, 0, 32, 32), kWhite);
+    return im;
+}
+
+// A white rounded panel: corners of radius 20 in 64 x 64, for nine-slice stretching with 24 px borders.
+Image Panel() {
+    Image im(64, 64);
+    im.Draw(RoundRect(0, 0, 64, 64, 20), kWhite);
+    return im;
+}
+
+// ---- flags (96 x 64) ----
+
+constexpr int kFW = 96, kFH = 64;
+
+Rgba Hex(uint32_t v) {
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
+
+Image Plain(Rgba c) {
+    Image im(kFW, kFH);
+    im.Draw(Rect(0, 0, kFW, kFH), c);
+    return im;
+}
+
+Image Horizontal(std::vector<std::pair<Rgba, double>> bands) {
+    Image im(kFW, kFH);
+    double total = 0, y = 0;
+    for (auto& b : bands) total += b.second;
+    // Under the bands, a solid field: edges that split a pixel between two bands must not let the back
+    // through.
+    im.Draw(Rect(0, 0, kFW, kFH), bands.front().first);
+    for (auto& b : bands) {
+        double h = kFH * b.second / total;
+        im.Draw(Rect(0, y, kFW, y + h + 0.01), b.first);
+        y += h;
+    }
+    return im;
+}
+Image Vertical(std::vector<Rgba> bands) {
+    Image im(kFW, kFH);
+    double w = double(kFW) / double(bands.size());
+    im.Draw(Rect(0, 0, kFW, kFH), bands.front());
+    for (size_t i = 0; i < bands.size(); ++i) im.Draw(Rect(i * w, 0, (i + 1) * w + 0.01, kFH), bands[i]);
+    return im;
+}
+// A cross set towards the hoist, as on the northern flags; `inner` draws a narrower cross of a second colour.
+Image Nordic(Rgba field, Rgba cross, double width, Rgba inner = {}, double innerWidth = 0) {
+    Image im(kFW, kFH);
+    im.Draw(Rect(0, 0, kFW, kFH), field);
+    const double cx = 34, cy = kFH / 2.0;
+    im.Draw(Rect(cx - width / 2, 0, cx + width / 2, kFH), cross);
+    im.Draw(Rect(0, cy - width / 2, kFW, cy + width / 2), cross);
+    if (innerWidth > 0) {
+        im.Draw(Rect(cx - innerWidth / 2, 0, cx + innerWidth / 2, kFH), inner);
+        im.Draw(Rect(0, cy - innerWidth / 2, kFW, cy + innerWidth / 2), inner);
+    }
+    return im;
+}
+
+const Rgba kFWhite = Hex(0xFFFFFF), kBlack = Hex(0x111111);
+
+Image FlagEN() {
+    Image im = Plain(Hex(0x012169));
+    auto diag = [&](double r) {
+        return Union(Capsule({-4, -4}, {kFW + 4, kFH + 4}, r), Capsule({-4, kFH + 4}, {kFW + 4, -4}, r));
+    };
+    im.Draw(diag(7), kFWhite);
+    im.Draw(diag(2.5), Hex(0xC8102E));
+    im.Draw(Union(Rect(kFW / 2.0 - 10, 0, kFW / 2.0 + 10, kFH), Rect(0, kFH / 2.0 - 10, kFW, kFH / 2.0 + 10)),
+            kFWhite);
+    im.Draw(Union(Rect(kFW / 2.0 - 6, 0, kFW / 2.0 + 6, kFH), Rect(0, kFH / 2.0 - 6, kFW, kFH / 2.0 + 6)),
+            Hex(0xC8102E));
+    return im;
+}
+
+Image FlagAF() {  // a horizontal Y on red and blue, with a black hoist triangle
+    Image im = Horizontal({{Hex(0xE03C31), 1}, {Hex(0x001489), 1}});
+    const double c = kFH / 2.0;
+    auto y = [&](double r) {
+        return Union(Union(Capsule({-6, -6}, {36, c}, r), Capsule({-6, kFH + 6}, {36, c}, r)),
+                     Rect(36, c - r, kFW, c + r));
+    };
+    im.Draw(y(13), kFWhite);
+    im.Draw(y(8), Hex(0x007749));
+    im.Draw(Polygon({{0, 10}, {26, c}, {0, kFH - 10}}), Hex(0xFFB81C));
+    im.Draw(Polygon({{0, 16}, {20, c}, {0, kFH - 16}}), kBlack);
+    return im;
+}
+
+Image FlagAR() {  // red, white, black with a green hoist triangle
+    Image im = Horizontal({{Hex(0xCE1126), 1}, {kFWhite, 1}, {kBlack, 1}});
+    im.Draw(Polygon({{0, 0}, {34, kFH / 2.0}, {0, kFH}}), Hex(0x007A3D));
+    return im;
+}
+
+Image FlagZH() {
+    Image im = Plain(Hex(0xEE1C25));
+    im.Draw(Star(16, 16, 10), Hex(0xFFFF00));
+    const P small[] = {{32, 6}, {38, 12}, {38, 22}, {32, 28}};
+    for (P p : small) im.Draw(Star(p.x, p.y, 3.5, 5, 20), Hex(0xFFFF00));
+    return im;
+}
+
+Image FlagCS() {
+    Image im = Horizontal({{kFWhite, 1}, {Hex(0xD7141A), 1}});
+    im.Draw(Polygon({{0, 0}, {44, kFH / 2.0}, {0, kFH}}), Hex(0x11457E));
+    return im;
+}
+
+Image FlagEL() {
+    std::vector<std::pair<Rgba, double>> stripes;
+    for (int i = 0; i < 9; ++i) stripes.push_back({i % 2 ? kFWhite : Hex(0x0D5EAF), 1});
+    Image im = Horizontal(stripes);
+    const double s = kFH * 5 / 9.0;
+    im.Draw(Rect(0, 0, s, s), Hex(0x0D5EAF));
+    im.Draw(Rect(s / 2 - s / 10, 0, s / 2 + s / 10, s), kFWhite);
+    im.Draw(Rect(0, s / 2 - s / 10, s, s / 2 + s / 10), kFWhite);
+    return im;
+}
+
+Image FlagIW() {
+    Image im = Plain(kFWhite);
+    const Rgba blue = Hex(0x0038B8);
+    im.Draw(Rect(0, 6, kFW, 14), blue);
+    im.Draw(Rect(0, kFH - 14, kFW, kFH - 6), blue);
+    const double cx = kFW / 2.0, cy = kFH / 2.0, r = 15;
+    auto tri = [&](double turn) {
+        std::vector<P> p;
+        for (int i = 0; i < 3; ++i) {
+            double a = (turn - 90 + i * 120) * kPi / 180;
+            p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+        }
+        return p;
+    };
+    auto outline = [&](double turn) {
+        auto outer = tri(turn);
+        std::vector<P> inner;
+        for (P p : outer) inner.push_back({cx + (p.x - cx) * 0.72, cy + (p.y - cy) * 0.72});
+        return Minus(Polygon(outer), Polygon(inner));
+    };
+    im.Draw(Union(outline(0), outline(180)), blue);
+    return im;
+}
+
+Image FlagJA() {
+    Image im = Plain(kFWhite);
+    im.Draw(Circle(kFW / 2.0, kFH / 2.0, 19), Hex(0xBC002D));
+    return im;
+}
+
+Image FlagKO() {
+    Image im = Plain(kFWhite);
+    const double cx = kFW / 2.0, cy = kFH / 2.0, r = 16;
+    // The two interlocking halves: red above, blue below, each with a bulge into the other.
+    Shape red = Union(Minus(Intersect(Circle(cx, cy, r), Rect(0, 0, kFW, cy)), Circle(cx + r / 2, cy, r / 2)),
+                      Circle(cx - r / 2, cy, r / 2));
+    im.Draw(Turn(Circle(cx, cy, r), cx, cy, 0), Hex(0x0047A0));
+    im.Draw(Turn(red, cx, cy, 33), Hex(0xCD2E3A));
+    // Trigrams, simplified to three bars in each corner.
+    const P corners[] = {{16, 12}, {kFW - 16, 12}, {16, kFH - 12}, {kFW - 16, kFH - 12}};
+    const double turns[] = {-33, 33, 33, -33};
+    for (int k = 0; k < 4; ++k)
+        for (int i = -1; i <= 1; ++i) {
+            P c = corners[k];
+            im.Draw(
+                Turn(Rect(c.x - 8, c.y + i * 4 - 1.3, c.x + 8, c.y + i * 4 + 1.3), c.x, c.y, turns[k] + 90),
+                kBlack);
+        }
+    return im;
+}
+
+Image FlagPT() {
+    Image im = Plain(Hex(0xDA291C));
+    im.Draw(Rect(0, 0, kFW * 0.4, kFH), Hex(0x046A38));
+    im.Draw(Ring(kFW * 0.4, kFH / 2.0, 10, 14), Hex(0xFFE900));
+    im.Draw(RoundRect(kFW * 0.4 - 7, kFH / 2.0 - 8, kFW * 0.4 + 7, kFH / 2.0 + 9, 5), kFWhite);
+    im.Draw(RoundRect(kFW * 0.4 - 5, kFH / 2.0 - 6, kFW * 0.4 + 5, kFH / 2.0 + 7, 4), Hex(0xDA291C));
+    return im;
+}
+
+Image FlagSH() {  // blue, white, red with a red star edged in gold
+    Image im = Horizontal({{Hex(0x003893), 1}, {kFWhite, 1}, {Hex(0xDE0000), 1}});
+    im.Draw(Star(kFW / 2.0, kFH / 2.0 + 1, 19), Hex(0xFCD116));
+    im.Draw(Star(kFW / 2.0, kFH / 2.0 + 1, 15), Hex(0xDE0000));
+    return im;
+}
+
+Image FlagSK() {
+    Image im = Horizontal({{kFWhite, 1}, {Hex(0x0B4EA2), 1}, {Hex(0xEE1C25), 1}});
+    Shape shield = Union(Rect(20, 14, 44, 36), Circle(32, 36, 12));
+    im.Draw(shield, kFWhite);
+    im.Draw(Union(Rect(22, 16, 42, 36), Circle(32, 36, 10)), Hex(0xEE1C25));
+    im.Draw(Rect(30.5, 20, 33.5, 42), kFWhite);
+    im.Draw(Rect(26, 24, 38, 27), kFWhite);
+    im.Draw(Rect(24, 30, 40, 33), kFWhite);
+    return im;
+}
+
+Image FlagSL() {
+    Image im = Horizontal({{kFWhite, 1}, {Hex(0x005DA4), 1}, {Hex(0xED1C24), 1}});
+    im.Draw(Union(Rect(18, 10, 36, 26), Circle(27, 26, 9)), kFWhite);
+    im.Draw(Union(Rect(20, 12, 34, 26), Circle(27, 26, 7)), Hex(0x005DA4));
+    im.Draw(Polygon({{20, 28}, {24, 22}, {27, 26}, {30, 22}, {34, 28}}), kFWhite);
+    return im;
+}
+
+Image FlagTH() {
+    return Horizontal(
+        {{Hex(0xA51931), 1}, {Hex(0xF4F5F8), 1}, {Hex(0x2D2A4A), 2}, {Hex(0xF4F5F8), 1}, {Hex(0xA51931), 1}});
+}
+
+Image FlagTR() {
+    Image im = Plain(Hex(0xE30A17));
+    im.Draw(Minus(Circle(36, kFH / 2.0, 16), Circle(40, kFH / 2.0, 13)), kFWhite);
+    im.Draw(Star(58, kFH / 2.0, 8, 5, -90), kFWhite);
+    return im;
+}
+
+Image FlagVI() {
+    Image im = Plain(Hex(0xDA251D));
+    im.Draw(Star(kFW / 2.0, kFH / 2.0 + 2, 20), Hex(0xFFFF00));
+    return im;
+}
+
+struct Entry {
+    std::string name;
+    std::function<Image()> make;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_sprites ASSETS_DIR\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    fs::path sprites = fs::path(argv[1]) / "Sprites";
+    fs::path flags = sprites / "I18n";
+    std::error_code ec;
+    fs::create_directories(flags, ec);
+
+    const std::vector<Entry> icons = {
+        {"Bomb", Bomb},
+        {"Charge", Charge},
+        {"Skip", Skip},
+        {"Back", Back},
+        {"Settings", Settings},
+        {"Lock", Lock},
+        {"Video", Video},
+        {"BossPoint", BossPoint},
+        {"PointDefault", PointDefault},
+        {"PointFill", PointFill},
+        {"Coin", Coin},
+        {"Close", Close},
+        {"Play", Play},
+        {"SoundEffect", SoundEffect},
+        {"Music", Music},
+        {"Vibration", Vibration},
+        {"Privacy", Privacy},
+        {"Character", Character},
+        {"ControlPanel", ControlPanel},
+        {"Infinity", Infinity},
+        {"Check", Check},
+        {"Shield", ShieldIcon},
+        {"Star", StarIcon},
+        {"Circle", Disc},
+        {"Ring", RingIcon},
+        {"Square", Square},
+        {"Panel", Panel},
+    };
+    const std::vector<Entry> flagList = {
+        {"AF", FlagAF},
+        {"AR", FlagAR},
+        {"BG",
+         [] {
+             return Horizontal({{kFWhite, 1}, {Hex(0x00966E), 1}, {Hex(0xD62612), 1}});
+         }},
+        {"CS", FlagCS},
+        {"DA", [] { return Nordic(Hex(0xC8102E), kFWhite, 8); }},
+        {"DE",
+         [] {
+             return Horizontal({{kBlack, 1}, {Hex(0xDD0000), 1}, {Hex(0xFFCE00), 1}});
+         }},
+        {"EL", FlagEL},
+        {"EN", FlagEN},
+        {"ES",
+         [] {
+             return Horizontal({{Hex(0xAA151B), 1}, {Hex(0xF1BF00), 2}, {Hex(0xAA151B), 1}});
+         }},
+        {"ET",
+         [] {
+             return Horizontal({{Hex(0x0072CE), 1}, {kBlack, 1}, {kFWhite, 1}});
+         }},
+        {"FI", [] { return Nordic(kFWhite, Hex(0x002F6C), 12); }},
+        {"FO", [] { return Nordic(kFWhite, Hex(0x0065BD), 14, Hex(0xEF303E), 7); }},
+        {"FR",
+         [] {
+             return Vertical({Hex(0x0055A4), kFWhite, Hex(0xEF4135)});
+         }},
+        {"HU",
+         [] {
+             return Horizontal({{Hex(0xCE2939), 1}, {kFWhite, 1}, {Hex(0x477050), 1}});
+         }},
+        {"IN",
+         [] {
+             return Horizontal({{Hex(0xCE1126), 1}, {kFWhite, 1}});
+         }},
+        {"IS", [] { return Nordic(Hex(0x02529C), kFWhite, 14, Hex(0xDC1E35), 7); }},
+        {"IT",
+         [] {
+             return Vertical({Hex(0x009246), kFWhite, Hex(0xCE2B37)});
+         }},
+        {"IW", FlagIW},
+        {"JA", FlagJA},
+        {"KO", FlagKO},
+        {"LT",
+         [] {
+             return Horizontal({{Hex(0xFDB913), 1}, {Hex(0x006A44), 1}, {Hex(0xC1272D), 1}});
+         }},
+        {"LV",
+         [] {
+             return Horizontal({{Hex(0x9E3039), 2}, {kFWhite, 1}, {Hex(0x9E3039), 2}});
+         }},
+        {"NL",
+         [] {
+             return Horizontal({{Hex(0xAE1C28), 1}, {kFWhite, 1}, {Hex(0x21468B), 1}});
+         }},
+        {"NO", [] { return Nordic(Hex(0xBA0C2F), kFWhite, 14, Hex(0x00205B), 7); }},
+        {"PL",
+         [] {
+             return Horizontal({{kFWhite, 1}, {Hex(0xDC143C), 1}});
+         }},
+        {"PT", FlagPT},
+        {"RO",
+         [] {
+             return Vertical({Hex(0x002B7F), Hex(0xFCD116), Hex(0xCE1126)});
+         }},
+        {"RU",
+         [] {
+             return Horizontal({{kFWhite, 1}, {Hex(0x0039A6), 1}, {Hex(0xD52B1E), 1}});
+         }},
+        {"SH", FlagSH},
+        {"SK", FlagSK},
+        {"SL", FlagSL},
+        {"SV", [] { return Nordic(Hex(0x006AA7), Hex(0xFECC00), 10); }},
+        {"TH", FlagTH},
+        {"TR", FlagTR},
+        {"VI", FlagVI},
+        {"ZH", FlagZH},
+    };
+    int failures = 0;
+    for (const Entry& e : icons)
+        if (!e.make().Save(sprites / (e.name + ".png"))) {
+            std::fprintf(stderr, "gen_sprites: cannot write %s\n", e.name.c_str());
+            ++failures;
+        }
+    for (const Entry& e : flagList)
+        if (!e.make().Save(flags / (e.name + ".png"))) {
+            std::fprintf(stderr, "gen_sprites: cannot write flag %s\n", e.name.c_str());
+            ++failures;
+        }
+    return failures ? 1 : 0;
+}
