@@ -11,15 +11,22 @@
 namespace platform {
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    std::string error;
+    auto clip = Decode(path, error);
+    if (!clip) PLOG_WARN("audio", error);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& path, std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        PLOG_WARN("audio", "cannot read clip '" << path << "': " << sf_strerror(nullptr));
+        error = "cannot read clip '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
     }
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
-        PLOG_WARN("audio", "unsupported clip '" << path << "': " << info.channels << " channels, "
-                                                << info.samplerate << " Hz, " << info.frames << " frames");
+        error = "unsupported clip '" + path + "': " + std::to_string(info.channels) + " channels, " +
+                std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames";
         sf_close(file);
         return nullptr;
     }
@@ -32,7 +39,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
     sf_close(file);
     if (got <= 0) {
-        PLOG_WARN("audio", "cannot decode clip '" << path << "'");
+        error = "cannot decode clip '" + path + "'";
         return nullptr;
     }
     clip->_data.resize(size_t(got) * size_t(info.channels));

@@ -13,6 +13,8 @@ class AudioClip {
     // Decodes a WAV or OGG file; the clip is named after the file without folder and extension.
     // An unreadable or unsupported file is logged ("audio" category) and gives nullptr.
     static std::shared_ptr<AudioClip> Load(const std::string& path);
+    // The same without logging: on failure, nullptr and the reason in `error`.
+    static std::shared_ptr<AudioClip> Decode(const std::string& path, std::string& error);
     // A clip from samples in -1..1, interleaved by channel (1 or 2 channels).
     static std::shared_ptr<AudioClip> Create(std::string name, std::span<const float> interleaved,
                                              int channels, int frequency);
