@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/log.h"
+#include "platform/data/resources.h"
 
 // Private copies of the stb implementations: no clash with any other user of stb in the program.
 #define STB_IMAGE_STATIC
@@ -66,4 +67,15 @@ void Sprite::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     ++_version;
 }
 
+namespace {
+std::shared_ptr<Sprite> LoadSpriteAsset(const AssetFile& f) {
+    auto s = Sprite::Load(f.file.string());
+    if (s) s->SetName(f.name);
+    return s;
+}
+}  // namespace
+
 }  // namespace platform
+
+// Resources::Load<Sprite>("Sprites/I18n/EN") and sprite fields {"asset": "Sprites/Coin"}.
+PLATFORM_REGISTER_ASSET_LOADER(platform::Sprite, &platform::LoadSpriteAsset, ".png", ".jpg", ".jpeg");

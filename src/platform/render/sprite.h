@@ -1,6 +1,6 @@
 #pragma once
-// Sprite: a named RGBA image for the UI, loaded from PNG or made from pixels; the renderer uploads it on
-// first use and again whenever its pixels change.
+// Sprite: a named RGBA image for the UI, loaded from PNG (Resources::Load<Sprite>("Sprites/Coin")) or made
+// from pixels; the renderer uploads it on first use and again whenever its pixels change.
 #include <cstdint>
 #include <memory>
 #include <string>
