@@ -67,8 +67,11 @@ struct AudioSystem::Impl {
     std::vector<AudioSource*> sources;
     std::vector<AudioListener*> listeners;
     bool warnedVoices = false;
+    bool allPaused = false;  // SetPaused: every voice holds, whatever its own state
 
     ~Impl() { Close(); }
+
+    bool Running(const Voice& v) const { return !v.paused && !allPaused; }
 
     bool open() const { return context != nullptr; }
 
@@ -89,7 +92,7 @@ struct AudioSystem::Impl {
         alDopplerFactor(0.f);
         alListenerf(AL_GAIN, 1.f);
         for (auto& [id, v] : voices)
-            if (!v.paused) Bind(v);
+            if (Running(v)) Bind(v);
     }
 
     void OpenDevice() {
@@ -231,7 +234,7 @@ struct AudioSystem::Impl {
     }
 
     void Bind(Voice& v) {
-        if (!open() || v.source || v.paused || !v.clip) return;
+        if (!open() || v.source || !Running(v) || !v.clip) return;
         ALuint buffer = BufferFor(v.clip);
         if (!buffer) return;
         ALuint s = AcquireSource();
@@ -279,6 +282,8 @@ struct AudioSystem::Impl {
             alSource3f(v.source, AL_POSITION, 0.f, 0.f, 0.f);
     }
 
+    void Resume(Voice& v);
+
     void Finish(uint32_t id, Voice& v) {
         Unbind(v);
         if (AudioSource* o = v.owner) {
@@ -310,7 +315,7 @@ struct AudioSystem::Impl {
         if (open()) {
             Pose listener = ListenerPose();
             for (auto& [id, v] : voices) {
-                if (!v.source && !v.paused) Bind(v);
+                if (!v.source && Running(v)) Bind(v);
                 if (v.source) Apply(v, listener);
             }
             if (output == Output::Loopback) Render(unscaledDt);
@@ -318,7 +323,7 @@ struct AudioSystem::Impl {
         // The frame clock is the truth for every output: a voice lasts length / pitch of unscaled time.
         for (auto it = voices.begin(); it != voices.end();) {
             Voice& v = it->second;
-            if (v.paused) {
+            if (!Running(v)) {
                 ++it;
                 continue;
             }
@@ -438,7 +443,7 @@ void AudioSystem::PauseVoice(uint32_t voice) {
     it->second.paused = true;
     m.MakeCurrent();
     // OpenAL pauses only a playing source; one that already ran out keeps our clock position instead.
-    if (it->second.source) alSourcePause(it->second.source);
+    if (it->second.source && !m.allPaused) alSourcePause(it->second.source);
 }
 
 void AudioSystem::ResumeVoice(uint32_t voice) {
@@ -447,15 +452,39 @@ void AudioSystem::ResumeVoice(uint32_t voice) {
     if (it == m.voices.end() || !it->second.paused) return;
     Impl::Voice& v = it->second;
     v.paused = false;
+    if (m.allPaused) return;  // SetPaused(false) starts it
     m.MakeCurrent();
+    m.Resume(v);
+}
+
+void AudioSystem::Impl::Resume(Voice& v) {
     if (!v.source) {
-        m.Bind(v);
+        Bind(v);
         return;
     }
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     if (state != AL_PAUSED) alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
     alSourcePlay(v.source);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    Impl& m = *_impl;
+    if (m.allPaused == paused) return;
+    m.allPaused = paused;
+    m.MakeCurrent();
+    for (auto& [id, v] : m.voices) {
+        if (v.paused) continue;
+        if (paused) {
+            if (v.source) alSourcePause(v.source);
+        } else {
+            m.Resume(v);
+        }
+    }
+}
+
+bool AudioSystem::paused() const {
+    return _impl->allPaused;
 }
 
 bool AudioSystem::VoicePlaying(uint32_t voice) const {
@@ -486,7 +515,7 @@ void AudioSystem::SetVoicePosition(uint32_t voice, double seconds) {
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
-    if (state == AL_STOPPED && !v.paused) alSourcePlay(v.source);
+    if (state == AL_STOPPED && m.Running(v)) alSourcePlay(v.source);
 }
 
 }  // namespace platform

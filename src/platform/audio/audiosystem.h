@@ -39,6 +39,11 @@ class AudioSystem final : public ISystem {
     const std::vector<float>& capturedSamples() const;
     double renderedSeconds() const;
 
+    // Pauses all sound at once (the app went to the background): clocks stop, voices keep their place,
+    // and sources still read as playing. Sources paused on their own stay paused on resume.
+    void SetPaused(bool paused);
+    bool paused() const;
+
     Output output() const;
     int voiceCount() const;  // voices playing or paused
 

@@ -106,6 +106,34 @@ TEST_F(AudioTest, PauseSilencesUntilResumed) {
     EXPECT_NEAR(AudibleSeconds(all), 1.f, 0.03f) << "the clip plays in full, in two parts";
 }
 
+TEST_F(AudioTest, PausingAllSoundHoldsEveryVoiceInPlace) {
+    auto* other = GameObject::Create("other")->AddComponent<AudioSource>();
+    source->SetClip(Tone("tone", 440, 1.f));
+    source->Play();
+    other->SetClip(Tone("tone2", 660, 1.f));
+    other->Play();
+    engine.RunFrames(6, kDt);
+    other->Pause();  // paused on its own before the app goes away
+    audio.SetPaused(true);
+    float at = source->time();
+    source->PlayOneShot(Tone("shot", 880, 0.2f));  // started while paused: waits too
+    engine.RunFrames(2, kDt);
+    size_t quiet = now();
+    engine.RunFrames(30, kDt);
+    EXPECT_EQ(Peak(Cut(mix(), quiet, now()).left), 0.f);
+    EXPECT_FLOAT_EQ(source->time(), at);
+    EXPECT_TRUE(source->isPlaying()) << "sources still read as playing";
+
+    audio.SetPaused(false);
+    size_t back = now();
+    engine.RunFrames(6, kDt);
+    Span sp = Cut(mix(), back, now());
+    EXPECT_GT(ToneLevel(sp.left, 440), 0.05f);
+    EXPECT_GT(ToneLevel(sp.left, 880), 0.05f);
+    EXPECT_LT(ToneLevel(sp.left, 660), 0.005f) << "a source paused on its own stays paused";
+    EXPECT_TRUE(other->isPaused());
+}
+
 TEST_F(AudioTest, PauseAndUnPauseOfAStoppedSourceDoNothing) {
     source->SetClip(Tone("tone", 440, 0.2f));
     source->Pause();
