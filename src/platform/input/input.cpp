@@ -1,0 +1,181 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+const char* ToString(PointerPhase phase) {
+    switch (phase) {
+        case PointerPhase::Down:
+            return "Down";
+        case PointerPhase::Move:
+            return "Move";
+        case PointerPhase::Up:
+            return "Up";
+        case PointerPhase::Cancel:
+            return "Cancel";
+    }
+    return "?";
+}
+
+Input::Input(Engine& engine) : _engine(engine) {}
+Input::~Input() = default;
+
+void Input::Queue(const PointerEvent& e) {
+    _pointerQueue.push_back(e);
+}
+
+void Input::PointerCancel(int pointerId) {
+    Queue({PointerPhase::Cancel, pointerId, _primaryPosition});
+}
+
+void Input::Tap(glm::vec2 position, int pointerId) {
+    PointerDown(pointerId, position);
+    PointerUp(pointerId, position);
+}
+
+void Input::QueueKey(std::string_view name, bool down) {
+    if (name.empty()) {
+        PLOG_WARN("input", "input: a key event without a key name was dropped");
+        return;
+    }
+    _keyQueue.push_back({Lower(name), down});
+}
+
+void Input::KeyPress(std::string_view name) {
+    // The release is held back by ApplyKeys, so the key reads as held for exactly the next frame.
+    QueueKey(name, true);
+    QueueKey(name, false);
+}
+
+void Input::AddReceiver(const std::shared_ptr<APointerReceiver>& receiver) {
+    _receivers.push_back(receiver);
+}
+
+void Input::OnPhase(Phase, float) {
+    ApplyKeys();
+    _primaryPressed = _primaryReleased = false;
+    // Events queued by the handlers of this frame's events wait for the next frame.
+    size_t n = _pointerQueue.size();
+    for (size_t i = 0; i < n && !_pointerQueue.empty(); ++i) {
+        PointerEvent e = _pointerQueue.front();
+        _pointerQueue.pop_front();
+        Deliver(e);
+    }
+}
+
+void Input::ApplyKeys() {
+    _keysDown.clear();
+    _keysUp.clear();
+    std::unordered_set<std::string> pressedNow;
+    while (!_keyQueue.empty()) {
+        KeyEvent& k = _keyQueue.front();
+        if (k.down) {
+            // Repeats of a held key are not new presses.
+            if (_keysHeld.insert(k.key).second) {
+                _keysDown.insert(k.key);
+                pressedNow.insert(k.key);
+            }
+        } else {
+            // A release of a key pressed this very frame waits, so the press is seen held once.
+            if (pressedNow.count(k.key)) break;
+            if (_keysHeld.erase(k.key)) _keysUp.insert(k.key);
+        }
+        _keyQueue.pop_front();
+    }
+}
+
+void Input::Deliver(const PointerEvent& in) {
+    PointerEvent e = in;
+    auto it = _held.find(e.pointerId);
+    if (e.phase == PointerPhase::Down && it != _held.end()) {
+        // A second down without an up: the source lost the up; end the old press first.
+        PointerEvent cancel{PointerPhase::Cancel, e.pointerId, e.position};
+        Deliver(cancel);
+        it = _held.end();
+    }
+    bool isPrimary = e.pointerId == _primaryId || (_held.empty() && e.phase == PointerPhase::Down) ||
+                     (_held.empty() && e.phase == PointerPhase::Move);
+    if (isPrimary) {
+        if (e.phase == PointerPhase::Down) {
+            _primaryId = e.pointerId;
+            _primaryPressed = true;
+        }
+        _primaryPosition = e.position;
+    }
+
+    if (e.phase == PointerPhase::Down) {
+        Held h;
+        for (auto& w : _receivers) {
+            auto r = w.lock();
+            if (r && r->TakePointer(e)) {
+                h.receiver = r;
+                h.taken = true;
+                break;
+            }
+        }
+        _held[e.pointerId] = h;
+        if (!h.taken) _gestures.Dispatch(e);
+        return;
+    }
+    if (it == _held.end()) return;  // a hover move or a stray up: nobody owns it
+    Held h = it->second;
+    if (e.phase != PointerPhase::Move) {
+        _held.erase(it);
+        if (e.pointerId == _primaryId) _primaryReleased = true;
+    }
+    if (h.taken) {
+        if (auto r = h.receiver.lock()) r->OnTakenPointer(e);
+    } else {
+        _gestures.Dispatch(e);
+    }
+}
+
+bool Input::IsKeyHeld(std::string_view name) const {
+    return _keysHeld.count(Lower(name)) > 0;
+}
+bool Input::WasKeyPressed(std::string_view name) const {
+    return _keysDown.count(Lower(name)) > 0;
+}
+bool Input::WasKeyReleased(std::string_view name) const {
+    return _keysUp.count(Lower(name)) > 0;
+}
+
+bool Input::IsPointerTaken(int pointerId) const {
+    auto it = _held.find(pointerId);
+    return it != _held.end() && it->second.taken;
+}
+
+bool Input::GetKey(std::string_view name) {
+    return Engine::current().System<Input>().IsKeyHeld(name);
+}
+bool Input::GetKeyDown(std::string_view name) {
+    return Engine::current().System<Input>().WasKeyPressed(name);
+}
+bool Input::GetKeyUp(std::string_view name) {
+    return Engine::current().System<Input>().WasKeyReleased(name);
+}
+glm::vec2 Input::mousePosition() {
+    return Engine::current().System<Input>().primaryPosition();
+}
+bool Input::GetPointer() {
+    return Engine::current().System<Input>().primaryHeld();
+}
+bool Input::GetPointerDown() {
+    return Engine::current().System<Input>().primaryPressed();
+}
+bool Input::GetPointerUp() {
+    return Engine::current().System<Input>().primaryReleased();
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/ui/recttransform.h"
+#include "platform/ui/uisystem.h"
+
+namespace platform {
+
+float Canvas::scaleFactor() const {
+    Engine& e = gameObject()->scene()->engine();
+    float w = float(e.screenWidth()), h = float(e.screenHeight());
+    if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
+    float t = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+    float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+    return std::exp2(lw + (lh - lw) * t);
+}
+
+glm::vec2 Canvas::size() const {
+    Engine& e = gameObject()->scene()->engine();
+    return glm::vec2(float(e.screenWidth()), float(e.screenHeight())) / scaleFactor();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>())
+            if (c->enabled()) return false;
+    return true;
+}
+
+bool Canvas::isVisible() const {
+    return isActiveAndEnabled() && isRootCanvas();
+}
+
+RectTransform* Canvas::rectTransform() const {
+    return RectTransform::Ensure(gameObject());
+}
+
+void Canvas::Awake() {
+    RectTransform::Ensure(gameObject());
+    gameObject()->scene()->engine().System<UISystem>().Register(this);
+}
+
+void Canvas::OnDestroy() {
+    if (auto* ui = gameObject()->scene()->engine().FindSystem<UISystem>()) ui->Unregister(this);
+}
+
+void Canvas::ApplyScreen() const {
+    Engine& e = gameObject()->scene()->engine();
+    RectTransform* rt = gameObject()->GetComponent<RectTransform>();
+    float s = scaleFactor();
+    if (rt) {
+        rt->_anchorMin = rt->_anchorMax = glm::vec2(0);
+        rt->_pivot = glm::vec2(0.5f);
+        rt->_anchoredPosition = glm::vec2(0);
+        rt->_sizeDelta = size();
+    }
+    Transform* t = transform();
+    glm::vec3 center(e.screenWidth() * 0.5f, e.screenHeight() * 0.5f, 0.f);
+    // Written only on change: systems watch the Transform's version.
+    if (glm::vec3 p = t->position();
+        std::abs(p.x - center.x) > 1e-4f || std::abs(p.y - center.y) > 1e-4f || std::abs(p.z) > 1e-4f)
+        t->SetPosition(center);
+    if (t->rotation() != glm::quat(1, 0, 0, 0)) t->SetRotation(glm::quat(1, 0, 0, 0));
+    glm::vec3 parentScale = t->parent() ? t->parent()->lossyScale() : glm::vec3(1);
+    glm::vec3 want(s);
+    for (int i = 0; i < 3; ++i) want[i] = std::abs(parentScale[i]) > 1e-8f ? s / parentScale[i] : s;
+    glm::vec3 cur = t->localScale();
+    if (std::abs(cur.x - want.x) > 1e-6f || std::abs(cur.y - want.y) > 1e-6f ||
+        std::abs(cur.z - want.z) > 1e-6f)
+        t->SetLocalScale(want);
+}
+
+}  // namespace platform

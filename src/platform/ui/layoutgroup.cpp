@@ -1,0 +1,53 @@
+#include "platform/ui/layoutgroup.h"
+
+#include <vector>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/transform.h"
+
+namespace platform {
+
+void HorizontalLayoutGroup::Awake() {
+    RectTransform::Ensure(gameObject());
+}
+
+void HorizontalLayoutGroup::Arrange() {
+    RectTransform* self = RectTransform::Ensure(gameObject());
+    std::vector<RectTransform*> kids;
+    for (Transform* c : transform()->children())
+        if (c->gameObject()->activeSelf())
+            if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) kids.push_back(rt);
+    if (kids.empty()) return;
+
+    Rect r = self->rect();
+    float innerW = r.width() - padding.left - padding.right;
+    float innerH = r.height() - padding.top - padding.bottom;
+    float n = float(kids.size());
+    float share = (innerW - spacing * (n - 1)) / n;
+
+    std::vector<glm::vec2> sizes;
+    float total = spacing * (n - 1);
+    for (RectTransform* k : kids) {
+        glm::vec2 s = k->sizeDelta();
+        // A child anchored across its parent would change size with it: its current size is what it keeps.
+        if (k->anchorMin() != k->anchorMax()) s = k->rect().size;
+        if (childControlWidth) s.x = share;
+        if (childControlHeight) s.y = innerH;
+        sizes.push_back(s);
+        total += s.x;
+    }
+    glm::vec2 align = AnchorFraction(childAlignment);  // x: 0 left .. 1 right; y: 1 top .. 0 bottom
+    float x = padding.left + (innerW - total) * align.x;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        RectTransform* k = kids[i];
+        glm::vec2 s = sizes[i];
+        float yFromTop = padding.top + (innerH - s.y) * (1.f - align.y);
+        glm::vec2 p = k->pivot();
+        k->SetAnchors({0, 1}, {0, 1});
+        k->SetSizeDelta(s);
+        k->SetAnchoredPosition({x + s.x * p.x, -(yFromTop + s.y * (1.f - p.y))});
+        x += s.x + spacing;
+    }
+}
+
+}  // namespace platform
