@@ -62,7 +62,8 @@ class PanGestureRecognizer final : public AGestureRecognizer {
     glm::vec2 startPoint() const { return _start; }            // where the pointer went down
     glm::vec2 translation() const { return _focus - _start; }  // travel since then
     glm::vec2 deltaTranslation() const { return _delta; }      // travel since the previous update
-    int pointerId() const { return _tracking ? _pointer : -1; }
+    bool tracking() const { return _tracking; }
+    int pointerId() const { return _pointer; }  // the tracked pointer, while tracking
 
     void OnPointer(const PointerEvent& e) override;
 

@@ -104,11 +104,13 @@ void Input::Deliver(const PointerEvent& in) {
         Deliver(cancel);
         it = _held.end();
     }
-    bool isPrimary = e.pointerId == _primaryId || (_held.empty() && e.phase == PointerPhase::Down) ||
+    bool isPrimary = (_hasPrimary && e.pointerId == _primaryId) ||
+                     (_held.empty() && e.phase == PointerPhase::Down) ||
                      (_held.empty() && e.phase == PointerPhase::Move);
     if (isPrimary) {
         if (e.phase == PointerPhase::Down) {
             _primaryId = e.pointerId;
+            _hasPrimary = true;
             _primaryPressed = true;
         }
         _primaryPosition = e.position;
@@ -132,7 +134,7 @@ void Input::Deliver(const PointerEvent& in) {
     Held h = it->second;
     if (e.phase != PointerPhase::Move) {
         _held.erase(it);
-        if (e.pointerId == _primaryId) _primaryReleased = true;
+        if (_hasPrimary && e.pointerId == _primaryId) _primaryReleased = true;
     }
     if (h.taken) {
         if (auto r = h.receiver.lock()) r->OnTakenPointer(e);

@@ -67,7 +67,7 @@ class Input final : public ISystem {
     bool WasKeyReleased(std::string_view name) const;  // went up this frame
     // The primary pointer: the mouse, or the first finger down while none was held.
     glm::vec2 primaryPosition() const { return _primaryPosition; }
-    bool primaryHeld() const { return _primaryId >= 0 && _held.count(_primaryId) > 0; }
+    bool primaryHeld() const { return _hasPrimary && _held.count(_primaryId) > 0; }
     bool primaryPressed() const { return _primaryPressed; }
     bool primaryReleased() const { return _primaryReleased; }
     bool IsPointerHeld(int pointerId) const { return _held.count(pointerId) > 0; }
@@ -103,7 +103,8 @@ class Input final : public ISystem {
         bool taken = false;  // false: the pointer belongs to the gestures
     };
     std::unordered_map<int, Held> _held;
-    int _primaryId = -1;
+    bool _hasPrimary = false;
+    int _primaryId = 0;
     glm::vec2 _primaryPosition{0};
     bool _primaryPressed = false, _primaryReleased = false;
 };

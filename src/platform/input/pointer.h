@@ -12,7 +12,8 @@ enum class PointerPhase { Down, Move, Up, Cancel };
 
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
-    // 0 is the mouse; touches use their finger ids + 1, scripted taps kScriptPointerId.
+    // One id per pointer while it is held: the window uses -1 for the mouse and 0, 1, ... for fingers;
+    // scripted taps use kScriptPointerId.
     int pointerId = 0;
     glm::vec2 position{0};  // screen pixels, y up
 };

@@ -29,6 +29,9 @@ class Graphic : public Behaviour {
 
     void Awake() override;
 
+  protected:
+    Graphic() = default;
+
   private:
     friend class Selectable;
     Ref<Selectable> _tintSource;
@@ -36,6 +39,7 @@ class Graphic : public Behaviour {
 
 class Image final : public Graphic {
   public:
+    Image() = default;
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Fill origins by method. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.

@@ -38,6 +38,9 @@ class Selectable : public Behaviour, public APointerHandler {
     void Awake() override;
     void OnDisable() override { _pressed = false; }
 
+  protected:
+    Selectable() = default;
+
   private:
     bool _interactable = true;
     bool _pressed = false;

@@ -36,6 +36,7 @@ class Slider final : public Selectable {
     void SetNormalizedValue(float t);
 
     void Awake() override;
+    void Start() override { UpdateVisuals(); }  // references set by a loader are in place by now
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
 

@@ -22,10 +22,14 @@ class AText : public Graphic {
     virtual void SetText(std::string value) { _text = std::move(value); }
 
   protected:
+    AText() = default;
     std::string _text;
 };
 
-class Text final : public AText {};
+class Text final : public AText {
+  public:
+    Text() = default;
+};
 
 // A stretch of rich text with one style.
 struct TextRun {
@@ -43,6 +47,7 @@ std::vector<TextRun> ParseRichText(std::string_view text);
 
 class RichText final : public AText {
   public:
+    RichText() = default;
     void SetText(std::string value) override;
     // The styled runs of the text, in order; adjacent runs of one style are merged.
     const std::vector<TextRun>& runs() const { return _runs; }

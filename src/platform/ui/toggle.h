@@ -29,6 +29,7 @@ class Toggle final : public Selectable {
     void SetGroup(ToggleGroup* group);
 
     void Awake() override;
+    void Start() override { UpdateGraphic(); }  // references set by a loader are in place by now
     void OnDestroy() override;
     void OnPointerClick(PointerEventData&) override;
 

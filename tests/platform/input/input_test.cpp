@@ -69,7 +69,7 @@ TEST_F(InputTest, DragPublishesBeganExecutingEndedWithFocusPoints) {
         Frame();
         EXPECT_EQ(updates, c.expected);
         EXPECT_EQ(pan->state(), GestureState::Possible);
-        EXPECT_EQ(pan->pointerId(), -1);
+        EXPECT_FALSE(pan->tracking());
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(InputTest, KeyEventWithoutNameIsDroppedWithALogLine) {
 }
 
 TEST_F(InputTest, PrimaryPointerTracksMouseAndFirstFinger) {
-    input.PointerMove(0, {10, 20});  // hover: position only, no gesture
+    input.PointerMove(-1, {10, 20});  // the window's mouse hovering: position only, no gesture
     Frame();
     EXPECT_EQ(Input::mousePosition(), glm::vec2(10, 20));
     EXPECT_FALSE(Input::GetPointer());
@@ -208,4 +208,10 @@ TEST_F(InputTest, PrimaryPointerTracksMouseAndFirstFinger) {
     EXPECT_TRUE(Input::GetPointerUp());
     EXPECT_FALSE(Input::GetPointer());
     EXPECT_EQ(Input::mousePosition(), glm::vec2(310, 410));
+    // The mouse presses like any pointer.
+    input.PointerUp(6, {950, 950});
+    input.PointerDown(-1, {20, 30});
+    Frame();
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_EQ(Input::mousePosition(), glm::vec2(20, 30));
 }
