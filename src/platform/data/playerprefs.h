@@ -1,0 +1,67 @@
+#pragma once
+// PlayerPrefs: the persistent preferences store: int, float and string values by key, written to disk at
+// once (SQLite in WAL mode, one statement per write), kept through a crash of the process.
+//
+//   PlayerPrefs::SetInt("LEVEL1", 4);
+//   int level = PlayerPrefs::GetInt("LEVEL1", 1);
+//   PlayerPrefs::SetDataDir(dir);   // the app's --data-dir, before the first use
+//
+// Values are typed: a key holds one kind at a time, the last one written. Reading a key as another kind
+// than it holds (GetFloat of an int key, GetInt of a string key...) returns the default, as for an absent
+// key; HasKey is true for a key of any kind.
+//
+// The file is prefs.db in the data folder: $XDG_DATA_HOME/cockpit-rush/, else ~/.local/share/cockpit-rush/,
+// unless SetDataDir or Open names another. It opens on first use. A damaged or unreadable file is moved
+// aside as prefs.db.damaged-<unix time> with one log line and the store starts on defaults; if no file
+// can be used at all, the values live in memory for this run (one log line). The store never refuses to
+// start. Main thread only.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/json.h"
+
+namespace platform {
+
+enum class PrefType { Int, Float, String };
+
+struct PrefEntry {
+    std::string key;
+    PrefType type = PrefType::Int;
+    int intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+};
+
+class PlayerPrefs {
+  public:
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.f);
+    static void SetFloat(std::string_view key, float value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Writes already reach the file at once; Save also checkpoints it so it holds through a power loss.
+    static void Save();
+
+    // Every key with its kind and value, ordered by key (the state dump).
+    static std::vector<PrefEntry> Entries();
+    // The same as JSON: {"LEVEL1": {"type": "int", "value": 4}, ...}.
+    static Json ToJson();
+
+    // The folder of prefs.db; a store already open elsewhere is closed and reopened there.
+    static void SetDataDir(std::filesystem::path dir);
+    static std::filesystem::path DefaultDataDir();
+    // Opens prefs.db in `dir` now (creating the folder). False when the store fell back to memory.
+    static bool Open(std::filesystem::path dir);
+    static void Close();
+    // The file in use; empty while the store is in memory or closed.
+    static std::filesystem::path filePath();
+    static bool inMemory();
+};
+
+}  // namespace platform

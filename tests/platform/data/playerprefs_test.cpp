@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/core/log.h"
+#include "platform/data/json.h"
+#include "platform/data/playerprefs.h"
+#include "platform/data/resources.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cockpit-prefs-XXXXXX";
+        _dir = mkdtemp(tmpl);
+        ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        fs::remove_all(_dir);
+    }
+    fs::path _dir;
+};
+
+TEST_F(PrefsTest, TypedValuesRoundTripAndSurviveReopening) {
+    const std::string odd = std::string("nul\0byte \xc3\xa9", 11);
+    PlayerPrefs::SetInt("LEVEL1", 4);
+    PlayerPrefs::SetInt("NEG", -2147483647 - 1);
+    PlayerPrefs::SetFloat("SKILLUNLOCK1", 0.1f);
+    PlayerPrefs::SetString("PSEUDO1", odd);
+    PlayerPrefs::SetString("EMPTY", "");
+    // Keys are data, never SQL.
+    const std::string sqlKey = "x'); DROP TABLE prefs; --\"";
+    PlayerPrefs::SetInt(sqlKey, 9);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "written" : "reopened");
+        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 4);
+        EXPECT_EQ(PlayerPrefs::GetInt("NEG"), -2147483647 - 1);
+        EXPECT_EQ(PlayerPrefs::GetFloat("SKILLUNLOCK1"), 0.1f);
+        EXPECT_EQ(PlayerPrefs::GetString("PSEUDO1", "Player"), odd);
+        EXPECT_TRUE(PlayerPrefs::HasKey("EMPTY"));
+        EXPECT_EQ(PlayerPrefs::GetString("EMPTY", "d"), "");
+        EXPECT_EQ(PlayerPrefs::GetInt(sqlKey), 9);
+        EXPECT_FALSE(PlayerPrefs::HasKey("x"));
+        // Absent keys and keys of another kind read as the default.
+        EXPECT_EQ(PlayerPrefs::GetInt("ABSENT", 7), 7);
+        EXPECT_EQ(PlayerPrefs::GetString("ABSENT", "dflt"), "dflt");
+        EXPECT_EQ(PlayerPrefs::GetFloat("LEVEL1", 2.5f), 2.5f);
+        EXPECT_EQ(PlayerPrefs::GetInt("SKILLUNLOCK1", -1), -1);
+        EXPECT_EQ(PlayerPrefs::GetString("LEVEL1", "s"), "s");
+        PlayerPrefs::Close();
+        ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    }
+
+    // The last write decides the kind.
+    PlayerPrefs::SetString("LEVEL1", "five");
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("LEVEL1"), "five");
+
+    std::vector<std::string> keys;
+    for (const PrefEntry& e : PlayerPrefs::Entries()) keys.push_back(e.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"EMPTY", "LEVEL1", "NEG", "PSEUDO1", "SKILLUNLOCK1", sqlKey}));
+    Json dump = PlayerPrefs::ToJson();
+    EXPECT_EQ(dump["LEVEL1"], Json::parse(R"({"type": "string", "value": "five"})"));
+    EXPECT_EQ(dump["SKILLUNLOCK1"].dump(), R"({"type":"float","value":0.1})");
+    EXPECT_EQ(dump[sqlKey]["value"], 9);
+
+    PlayerPrefs::DeleteKey("NEG");
+    PlayerPrefs::DeleteKey("NOT-THERE");
+    EXPECT_FALSE(PlayerPrefs::HasKey("NEG"));
+    EXPECT_EQ(PlayerPrefs::GetInt("NEG", 3), 3);
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 5u);
+    PlayerPrefs::Save();
+    PlayerPrefs::DeleteAll();
+    EXPECT_TRUE(PlayerPrefs::Entries().empty());
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    EXPECT_FALSE(PlayerPrefs::HasKey("LEVEL1"));
+}
+
+TEST_F(PrefsTest, AWriterKilledMidRunLosesNoCommittedWrite) {
+    PlayerPrefs::Close();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The writer: one acknowledgement byte after each write returns.
+        close(fds[0]);
+        PlayerPrefs::Open(_dir);
+        for (int i = 0;; ++i) {
+            PlayerPrefs::SetInt("K" + std::to_string(i), i * 3);
+            char c = 1;
+            if (write(fds[1], &c, 1) != 1) _exit(1);
+        }
+    }
+    close(fds[1]);
+    int acked = 0;
+    char buf[256];
+    while (acked < 400) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        acked += int(n);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) acked += int(n);
+    close(fds[0]);
+    ASSERT_GE(acked, 400);
+
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    int lost = 0;
+    for (int i = 0; i < acked; ++i)
+        if (PlayerPrefs::GetInt("K" + std::to_string(i), -1) != i * 3) ++lost;
+    EXPECT_EQ(lost, 0) << "of " << acked << " acknowledged writes";
+}
+
+TEST_F(PrefsTest, ADamagedFileIsKeptAsideAndTheStoreStartsOnDefaults) {
+    PlayerPrefs::SetInt("LEVEL1", 8);
+    PlayerPrefs::Close();
+    fs::remove(_dir / "prefs.db-wal");
+    fs::remove(_dir / "prefs.db-shm");
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919 + 13) % 251);
+    std::ofstream(_dir / "prefs.db", std::ios::binary | std::ios::trunc) << garbage;
+
+    LogCapture log;
+    EXPECT_TRUE(PlayerPrefs::Open(_dir));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].category, "data");
+    EXPECT_NE(log.lines()[0].message.find("damaged"), std::string::npos) << log.lines()[0].message;
+    EXPECT_NE(log.lines()[0].message.find("prefs.db.damaged-"), std::string::npos);
+
+    std::vector<fs::path> aside;
+    for (auto& e : fs::directory_iterator(_dir))
+        if (e.path().filename().string().rfind("prefs.db.damaged-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(aside[0], kept));
+    EXPECT_EQ(kept, garbage);
+
+    EXPECT_FALSE(PlayerPrefs::inMemory());
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 1);
+    PlayerPrefs::SetInt("LEVEL1", 2);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 2);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(PrefsTest, NoUsableFolderMeansAnInMemoryStore) {
+    PlayerPrefs::Close();
+    std::ofstream(_dir / "file") << "x";
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(_dir / "file" / "sub"));  // a folder cannot be made under a file
+    EXPECT_EQ(log.Count("in memory only", LogLevel::Error), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(PlayerPrefs::inMemory());
+    PlayerPrefs::SetString("PSEUDO1", "Ann");
+    EXPECT_EQ(PlayerPrefs::GetString("PSEUDO1"), "Ann");
+}
+
+TEST(PrefsLocation, DataFolderFollowsXdgThenHome) {
+    const char* oldXdg = getenv("XDG_DATA_HOME");
+    std::string saved = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", "/srv/xdg", 1);
+    EXPECT_EQ(PlayerPrefs::DefaultDataDir(), fs::path("/srv/xdg/cockpit-rush"));
+    setenv("XDG_DATA_HOME", "", 1);  // empty counts as unset
+    EXPECT_EQ(PlayerPrefs::DefaultDataDir(), fs::path(getenv("HOME")) / ".local/share/cockpit-rush");
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+struct Session {
+    std::string id;
+    int games = 0;
+    std::map<std::string, double> values;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Session, id, games, values)
+
+TEST(JsonText, PlainStructsRoundTripAndBadTextFallsBack) {
+    Session s{"abc", 3, {{"time", 1.5}, {"ads", 2}}};
+    std::string text = ToJsonText(s);
+    EXPECT_EQ(text, R"({"games":3,"id":"abc","values":{"ads":2.0,"time":1.5}})");
+    Session back = FromJsonText<Session>(text);
+    EXPECT_EQ(back.id, "abc");
+    EXPECT_EQ(back.values, s.values);
+    EXPECT_TRUE((FromJsonText<std::map<std::string, double>>("{}").empty()));
+    EXPECT_EQ(FromJsonText<Session>(R"({"id": "x"})").games, 0);  // missing members keep defaults
+
+    LogCapture log;
+    Session fallback{"fallback", 0, {}};
+    EXPECT_EQ(FromJsonText<Session>("{not json", fallback, "session").id, "fallback");
+    EXPECT_EQ(FromJsonText<Session>(R"({"games": "many"})", fallback, "session").id, "fallback");
+    EXPECT_EQ(log.Count("session: ", LogLevel::Warning), 2);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+}  // namespace
