@@ -76,7 +76,8 @@ requires std::is_base_of_v<Component, T> T* Instantiate(const T* original, const
 // Every root of a scene (or the root of a prefab) as new roots; returns them in file order.
 std::vector<GameObject*> InstantiateScene(const PrefabRef& scene);
 // Unloads every root not kept across loads, then instantiates the scene at `path` ("Scenes/Main").
-// False, with the current objects left alone, when the scene cannot be loaded.
+// False, with the current objects left alone, when the scene cannot be loaded. Objects go at once, so
+// call it between frames (at start-up), not from a behaviour that the unload destroys.
 bool LoadScene(std::string_view path);
 
 // The JSON description of a live object (the loader's format): for dumps and tests. References are
