@@ -83,8 +83,7 @@ void TweenHandle::DoSetUpdate(bool unscaledTime) {
 }
 void TweenHandle::DoSetTarget(Object* target) {
     if (TweenSlot* s = Slot()) {
-        s->target = Ref<Object>(target);
-        s->hasTarget = target != nullptr;
+        s->BindTarget(target);
     }
 }
 void TweenHandle::DoSetSnapping(bool snapping) {
@@ -150,8 +149,7 @@ Tween TransformTween(const char* what, TweenKind kind, Transform* t, glm::vec4 t
     }
     TweenSlot* s;
     Tween h = Make<Tween>(kind, duration, s);
-    s->target = Ref<Object>(t);
-    s->hasTarget = true;
+    s->BindTarget(t);
     s->to = to;
     s->snapping = snapping;
     return h;
@@ -225,8 +223,7 @@ Tween Tween::GenericShake(Object* target, std::function<glm::vec4()> get,
                           int vibrato, float randomness, bool snapping, bool fadeOut, ShakeRandomness mode) {
     TweenSlot* s;
     Tween h = Make<Tween>(TweenKind::Shake, duration, s);
-    s->target = Ref<Object>(target);
-    s->hasTarget = target != nullptr;
+    s->BindTarget(target);
     s->get = std::move(get);
     s->set = std::move(set);
     SetShake(s, strength, vibrato, randomness, snapping, fadeOut, mode);
@@ -237,8 +234,7 @@ Tween Tween::Generic(Object* target, int components, std::function<glm::vec4()> 
                      std::function<void(const glm::vec4&)> set, glm::vec4 end, float duration) {
     TweenSlot* s;
     Tween h = Make<Tween>(TweenKind::Generic, duration, s);
-    s->target = Ref<Object>(target);
-    s->hasTarget = target != nullptr;
+    s->BindTarget(target);
     s->components = uint8_t(components);
     s->get = std::move(get);
     s->set = std::move(set);

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/core/gameobject.h"
 #include "platform/core/object.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_system.h"
@@ -70,6 +71,7 @@ struct TweenSlot {
     uint32_t parent = kNoSlot;
     uint64_t bornPass = 0;
     Ref<Object> target;
+    const GameObject* owner = nullptr;  // the target's object; read only while the target is alive
     glm::vec4 from{0}, to{0};
     glm::vec3 strength{0};
     std::function<glm::vec4()> get;
@@ -78,6 +80,23 @@ struct TweenSlot {
     std::vector<glm::vec3> waypoints;  // shakes
     std::vector<SequenceItem> items;   // sequences
     double joinPoint = 0;              // sequences: where Join puts the next child
+
+    void BindTarget(Object* t) {
+        target = Ref<Object>(t);
+        hasTarget = t != nullptr;
+        if (auto* go = dynamic_cast<GameObject*>(t))
+            owner = go;
+        else if (auto* c = dynamic_cast<Component*>(t))
+            owner = c->gameObject();
+        else
+            owner = nullptr;
+    }
+    // Gone, or on its way out (Destroy called on it or on its object this frame).
+    bool TargetGone() const {
+        if (!hasTarget) return false;
+        const Object* t = target.get();
+        return !t || t->destroyPending() || (owner && owner->destroyPending());
+    }
 
     // Length of all loops with the delay; negative for endless loops.
     double TotalLength() const { return loops < 0 ? -1.0 : delay + double(duration) * loops; }
@@ -108,7 +127,7 @@ struct TweenImpl {
     void Kill(uint32_t i, bool complete);
     void Release(uint32_t i);
     void FlushFrees();
-    bool TargetAlive(const TweenSlot& s) const { return !s.hasTarget || bool(s.target); }
+    bool TargetAlive(const TweenSlot& s) const { return !s.TargetGone(); }
     int KillWhere(const std::function<bool(const TweenSlot&)>& pred, bool complete);
 
   private:

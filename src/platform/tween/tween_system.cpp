@@ -442,7 +442,9 @@ bool TweenSystem::IsTweening(const Object* target) const {
     if (!target) return false;
     for (const auto& e : _impl->active) {
         const detail::TweenSlot* s = _impl->Get(e.index, e.gen);
-        if (s && s->parent == detail::kNoSlot && s->hasTarget && s->target.get() == target) return true;
+        if (s && s->parent == detail::kNoSlot && s->hasTarget && s->target.get() == target &&
+            !s->TargetGone())
+            return true;
     }
     return false;
 }

@@ -417,7 +417,7 @@ TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedDoesNothingMore) {
             Destroy(piece);
         Frames(60);
         EXPECT_EQ(completions, 0);
-        EXPECT_LE(updates, updatesBefore + 1);  // the frame of a deferred destroy may still update
+        EXPECT_EQ(updates, updatesBefore);
         EXPECT_EQ(tweens.activeCount(), 0u);
     }
 }
