@@ -1,0 +1,1136 @@
+#include "platform/physics/physicsworld.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/world_internal.h"
+
+namespace platform {
+namespace physics_detail {
+namespace {
+
+constexpr float kCollisionTolerance = 0.01f;  // resting contacts hover around zero separation
+constexpr int kMaxReportedPoints = 4;
+
+ObjRec* RecOf(const btCollisionObject* o) {
+    return static_cast<ObjRec*>(o->getUserPointer());
+}
+ObjRec* RecOf(const btBroadphaseProxy* p) {
+    return RecOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+// Children of a compound on layers that ignore each other never meet, whatever their bodies' layers.
+bool ChildShapesMayCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    auto* sa = static_cast<const ColliderState*>(a->getUserPointer());
+    auto* sb = static_cast<const ColliderState*>(b->getUserPointer());
+    if (!sa || !sb || sa->world != sb->world) return true;
+    return sa->world->LayersCollide(1u << sa->layer, 1u << sb->layer);
+}
+
+bool InstallChildCallbacks() {
+    gCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    return true;
+}
+
+bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
+    glm::vec3 d = glm::abs(a - b);
+    return d.x <= 1e-6f && d.y <= 1e-6f && d.z <= 1e-6f;
+}
+
+glm::vec3 AbsScale(const Transform* t) {
+    return glm::abs(t->lossyScale());
+}
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
+}  // namespace
+
+Filtering FilterFor(BodyMode mode) {
+    switch (mode) {
+        case BodyMode::Dynamic:
+            return {btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter};
+        case BodyMode::Kinematic:
+            return {btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter};
+        case BodyMode::Frozen:
+            break;
+    }
+    return StaticFiltering();
+}
+Filtering StaticFiltering() {
+    return {btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter};
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+    if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+    ObjRec* a = RecOf(p0);
+    ObjRec* b = RecOf(p1);
+    if (!a || !b) return true;
+    if (a->owner && a->owner == b->owner) return false;
+    return _w.LayersCollide(a->layerBits, b->layerBits);
+}
+
+WorldImpl::WorldImpl(PhysicsWorld& o, Engine& e) : owner(o), engine(e) {
+    [[maybe_unused]] static const bool installed = InstallChildCallbacks();
+    matrix.fill(Layers::kAll);
+    world.setGravity(ToBt(gravity));
+    world.setForceUpdateAllAabbs(false);  // static objects get their box when they are moved
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+}
+
+WorldImpl::~WorldImpl() {
+    // Normally empty: the scene goes before the systems. Unhook whatever is left.
+    for (auto& s : colliders) {
+        if (s->obj) world.removeCollisionObject(s->obj.get());
+        s->collider->_state = nullptr;
+        s->collider->_world = nullptr;
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+        b->rb->_state = nullptr;
+        b->rb->_world = nullptr;
+    }
+}
+
+bool WorldImpl::LayersCollide(uint32_t bitsA, uint32_t bitsB) const {
+    while (bitsA) {
+        int i = std::countr_zero(bitsA);
+        if (matrix[size_t(i)] & bitsB) return true;
+        bitsA &= bitsA - 1;
+    }
+    return false;
+}
+
+ColliderState* WorldImpl::ColliderAt(const ObjRec* rec, int index) {
+    if (!rec) return nullptr;
+    if (rec->lone) return rec->lone;
+    BodyState* b = rec->body;
+    if (!b || b->children.empty()) return nullptr;
+    if (!b->compound) return b->children[0];
+    if (index < 0 || size_t(index) >= b->children.size()) return nullptr;
+    return b->children[size_t(index)];
+}
+
+btTransform WorldImpl::WorldPose(const ColliderState* s) const {
+    if (s->obj) return s->obj->getWorldTransform();
+    if (s->body) {
+        const btTransform& t = s->body->body->getWorldTransform();
+        return s->childIndex >= 0 ? t * s->local : t;
+    }
+    return btTransform::getIdentity();
+}
+
+// ---- components -------------------------------------------------------------------------------------
+
+void WorldImpl::AddCollider(Collider* c) {
+    auto s = std::make_unique<ColliderState>();
+    s->world = this;
+    s->collider = c;
+    s->id = c->instanceId();
+    s->trigger = c->isTrigger();
+    s->layer = c->gameObject()->layer();
+    s->index = colliders.size();
+    c->_state = s.get();
+    colliders.push_back(std::move(s));
+    structureDirty = true;
+}
+
+void WorldImpl::RemoveCollider(ColliderState* s) {
+    DropContacts(s);
+    Detach(s);
+    s->collider->_state = nullptr;
+    size_t i = s->index;
+    if (i + 1 != colliders.size()) {
+        std::swap(colliders[i], colliders.back());
+        colliders[i]->index = i;
+    }
+    colliders.pop_back();
+}
+
+void WorldImpl::ColliderChanged(ColliderState* s, bool shape, bool placement) {
+    if (shape) s->shapeDirty = true;
+    if (placement) s->placementDirty = true;
+    structureDirty = true;
+}
+
+void WorldImpl::AddBody(Rigidbody* rb) {
+    auto b = std::make_unique<BodyState>();
+    b->world = this;
+    b->rb = rb;
+    b->id = rb->instanceId();
+    b->index = bodies.size();
+    b->rec.body = b.get();
+    b->rec.owner = rb;
+    b->compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b->compound.get());
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserPointer(&b->rec);
+    b->body->setSleepingThresholds(0.1f, 0.1f);
+    rb->_state = b.get();
+    BodyState* raw = b.get();
+    bodies.push_back(std::move(b));
+    // Its pose, mode and an empty shape now, so velocities and forces work at once; colliders join at the
+    // sync.
+    Transform* t = rb->transform();
+    raw->body->setWorldTransform(btTransform(ToBt(t->rotation()), ToBt(t->position())));
+    raw->body->setInterpolationWorldTransform(raw->body->getWorldTransform());
+    raw->version = t->worldVersion();
+    ApplyMode(raw);
+    AddToWorld(raw);
+    for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>(true))
+        if (c->_state) c->_state->placementDirty = true;
+    structureDirty = true;
+}
+
+void WorldImpl::RemoveBody(BodyState* b) {
+    if (b->inWorld) world.removeRigidBody(b->body.get());
+    b->inWorld = false;
+    for (ColliderState* c : b->children) {
+        c->body = nullptr;
+        c->childIndex = -1;
+        c->attached = nullptr;
+        c->placementDirty = true;
+    }
+    for (ColliderState* c : b->triggers) {
+        // Still a trigger of its own, now static: out and in again with static filtering.
+        c->attached = nullptr;
+        c->rec.owner = nullptr;
+        c->placementDirty = true;
+        RemoveLone(c);
+        AddLone(c);
+    }
+    structureDirty = true;
+    b->rb->_state = nullptr;
+    size_t i = b->index;
+    if (i + 1 != bodies.size()) {
+        std::swap(bodies[i], bodies.back());
+        bodies[i]->index = i;
+    }
+    bodies.pop_back();
+}
+
+void WorldImpl::BodyChanged(BodyState* b) {
+    BodyMode before = b->mode;
+    bool wasIn = b->inWorld;
+    Rigidbody* rb = b->rb;
+    BodyMode now = rb->isKinematic()                                            ? BodyMode::Kinematic
+                   : HasAll(rb->constraints(), RigidbodyConstraints::FreezeAll) ? BodyMode::Frozen
+                                                                                : BodyMode::Dynamic;
+    if (now == before) {
+        ApplyMode(b);
+        return;
+    }
+    // A new kind of body: Bullet wants it out of the world while its flags change.
+    if (wasIn) world.removeRigidBody(b->body.get());
+    b->inWorld = false;
+    b->body->setLinearVelocity(btVector3(0, 0, 0));
+    b->body->setAngularVelocity(btVector3(0, 0, 0));
+    ApplyMode(b);
+    AddToWorld(b);
+    for (ColliderState* t : b->triggers) {
+        RemoveLone(t);
+        AddLone(t);
+    }
+}
+
+void WorldImpl::ApplyMode(BodyState* b) {
+    Rigidbody* rb = b->rb;
+    btRigidBody* body = b->body.get();
+    b->mode = rb->isKinematic()                                            ? BodyMode::Kinematic
+              : HasAll(rb->constraints(), RigidbodyConstraints::FreezeAll) ? BodyMode::Frozen
+                                                                           : BodyMode::Dynamic;
+    int flags = body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b->mode == BodyMode::Dynamic) {
+        UpdateInertia(b);
+        body->setCollisionFlags(flags);
+    } else {
+        body->setMassProps(0, btVector3(0, 0, 0));
+        body->setCollisionFlags(flags |
+                                (b->mode == BodyMode::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                                : btCollisionObject::CF_STATIC_OBJECT));
+    }
+    RigidbodyConstraints c = rb->constraints();
+    using RC = RigidbodyConstraints;
+    body->setLinearFactor(btVector3(HasAll(c, RC::FreezePositionX) ? 0 : 1,
+                                    HasAll(c, RC::FreezePositionY) ? 0 : 1,
+                                    HasAll(c, RC::FreezePositionZ) ? 0 : 1));
+    body->setAngularFactor(btVector3(HasAll(c, RC::FreezeRotationX) ? 0 : 1,
+                                     HasAll(c, RC::FreezeRotationY) ? 0 : 1,
+                                     HasAll(c, RC::FreezeRotationZ) ? 0 : 1));
+    if (rb->useGravity()) {
+        body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(ToBt(gravity));
+    } else {
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0, 0, 0));
+    }
+    // Drag as a factor 1 / (1 + drag × dt) per step, expressed in Bullet's (1 - d)^dt.
+    auto damping = [this](float drag) {
+        if (drag <= 0) return 0.f;
+        float perStep = 1.f / (1.f + drag * dampingDt);
+        return std::clamp(1.f - std::pow(perStep, 1.f / dampingDt), 0.f, 1.f);
+    };
+    body->setDamping(damping(rb->drag()), damping(rb->angularDrag()));
+}
+
+void WorldImpl::UpdateInertia(BodyState* b) {
+    if (b->mode != BodyMode::Dynamic) return;
+    float mass = b->rb->mass();
+    btVector3 inertia(0, 0, 0);
+    if (!b->children.empty()) {
+        b->body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+        b->lastInertia = inertia / mass;
+        b->hasInertia = true;
+    } else if (b->hasInertia) {
+        // A body whose colliders were all switched off keeps turning as it did.
+        inertia = b->lastInertia * mass;
+    } else {
+        inertia = btVector3(1, 1, 1) * (mass / 6.f);  // a unit cube
+    }
+    b->body->setMassProps(mass, inertia);
+    b->body->updateInertiaTensor();
+}
+
+void WorldImpl::AddToWorld(BodyState* b) {
+    Filtering f = FilterFor(b->mode);
+    world.addRigidBody(b->body.get(), f.group, f.mask);
+    b->inWorld = true;
+    if (b->mode == BodyMode::Kinematic)
+        b->body->setActivationState(DISABLE_DEACTIVATION);
+    else if (b->mode == BodyMode::Dynamic) {
+        b->body->forceActivationState(ACTIVE_TAG);
+        b->body->setDeactivationTime(0);
+    }
+}
+
+// ---- placement --------------------------------------------------------------------------------------
+
+void WorldImpl::ResolveAttachment(ColliderState* s) {
+    s->attached = nullptr;
+    s->chain.clear();
+    Transform* t = s->collider->transform();
+    for (Transform* cur = t; cur; cur = cur->parent()) {
+        if (cur != t) s->chain.push_back(cur);
+        if (auto* rb = cur->gameObject()->GetComponent<Rigidbody>(); rb && rb->_state) {
+            s->attached = rb;
+            break;
+        }
+    }
+}
+
+// The ancestors from the parent up to the rigidbody's object (or the root) are those seen last time;
+// only pointers are compared, so a stale entry is harmless.
+bool WorldImpl::ChainMatches(const ColliderState* s) const {
+    const Transform* t = s->collider->transform()->parent();
+    for (Transform* expected : s->chain) {
+        if (t != expected) return false;
+        t = t->parent();
+    }
+    return s->attached ? true : t == nullptr;
+}
+
+void WorldImpl::MakeShape(ColliderState* s, const glm::vec3& scale) {
+    s->scale = scale;
+    s->dims = DimsFor(*s->collider, scale);
+    const ShapeDims& d = s->dims;
+    switch (d.type) {
+        case ColliderShape::Box:
+            s->shape = std::make_unique<btBoxShape>(ToBt(d.halfExtents));
+            break;
+        case ColliderShape::Sphere:
+            s->shape = std::make_unique<btSphereShape>(d.radius);
+            break;
+        case ColliderShape::Capsule:
+            if (d.axis == 0)
+                s->shape = std::make_unique<btCapsuleShapeX>(d.radius, 2 * d.halfSegment);
+            else if (d.axis == 2)
+                s->shape = std::make_unique<btCapsuleShapeZ>(d.radius, 2 * d.halfSegment);
+            else
+                s->shape = std::make_unique<btCapsuleShape>(d.radius, 2 * d.halfSegment);
+            break;
+    }
+    s->shape->setUserPointer(s);
+}
+
+// A new world scale: a shape of the same kind takes the old one's place, so Bullet's cached pair
+// algorithms stay valid.
+void WorldImpl::ReplaceShape(ColliderState* s, const glm::vec3& scale) {
+    std::unique_ptr<btCollisionShape> old = std::move(s->shape);
+    MakeShape(s, scale);
+    if (s->obj) {
+        s->obj->setCollisionShape(s->shape.get());
+        world.updateSingleAabb(s->obj.get());
+    } else if (BodyState* b = s->body) {
+        if (s->childIndex < 0) {
+            b->body->setCollisionShape(s->shape.get());
+        } else {
+            btCompoundShapeChild& child = b->compound->getChildList()[s->childIndex];
+            child.m_childShape = s->shape.get();
+            child.m_childMargin = s->shape->getMargin();
+            b->compound->updateChildTransform(s->childIndex, s->local, true);
+        }
+        UpdateInertia(b);
+        if (b->inWorld) world.updateSingleAabb(b->body.get());
+    }
+}
+
+btTransform ShapePoseInWorld(const Collider* c) {
+    Transform* t = c->transform();
+    glm::quat r = t->rotation();
+    glm::vec3 p = t->position() + r * (c->center() * t->lossyScale());
+    return btTransform(ToBt(r), ToBt(p));
+}
+
+void WorldImpl::Detach(ColliderState* s) {
+    if (s->obj) {
+        RemoveLone(s);
+        s->obj.reset();
+    }
+    if (BodyState* b = s->body) {
+        std::erase(b->children, s);
+        b->dirty = true;
+        structureDirty = true;
+        // The body's shape may still point at ours until it is rebuilt: rebuild now.
+        Rebuild(b);
+    }
+    if (s->attached && s->attached->_state) std::erase(s->attached->_state->triggers, s);
+    s->body = nullptr;
+    s->childIndex = -1;
+}
+
+void WorldImpl::Attach(ColliderState* s, BodyState* b) {
+    if (b) {
+        s->body = b;
+        b->children.push_back(s);
+        b->dirty = true;
+        return;
+    }
+    if (s->trigger)
+        s->obj = std::make_unique<btCollisionObject>();
+    else
+        s->obj = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, s->shape.get()));
+    s->objIsRigid = !s->trigger;
+    s->obj->setCollisionShape(s->shape.get());
+    s->obj->setUserPointer(&s->rec);
+    s->rec = ObjRec{};
+    s->rec.lone = s;
+    s->rec.owner = s->attached;
+    s->rec.layerBits = 1u << s->layer;
+    btTransform pose = ShapePoseInWorld(s->collider);
+    s->obj->setWorldTransform(pose);
+    s->obj->setInterpolationWorldTransform(pose);
+    AddLone(s);
+    if (s->attached && s->attached->_state) s->attached->_state->triggers.push_back(s);
+}
+
+void WorldImpl::AddLone(ColliderState* s) {
+    btCollisionObject* o = s->obj.get();
+    BodyState* follow = s->attached ? s->attached->_state : nullptr;
+    bool moving = follow && follow->mode != BodyMode::Frozen;
+    int flags = o->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    // A trigger that rides on a moving body meets static colliders too, as the body itself would.
+    Filtering f = moving ? FilterFor(BodyMode::Kinematic) : StaticFiltering();
+    if (s->objIsRigid)
+        world.addRigidBody(static_cast<btRigidBody*>(o), f.group, f.mask);
+    else
+        world.addCollisionObject(o, f.group, f.mask);
+    if (moving) o->setActivationState(DISABLE_DEACTIVATION);
+}
+
+void WorldImpl::RemoveLone(ColliderState* s) {
+    if (!s->obj) return;
+    if (s->objIsRigid)
+        world.removeRigidBody(static_cast<btRigidBody*>(s->obj.get()));
+    else
+        world.removeCollisionObject(s->obj.get());
+}
+
+void WorldImpl::Rebuild(BodyState* b) {
+    b->dirty = false;
+    if (b->inWorld) world.removeRigidBody(b->body.get());
+    b->inWorld = false;
+    std::sort(b->children.begin(), b->children.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->id < y->id; });
+    Transform* t = b->rb->transform();
+    glm::vec3 bodyPos = t->position();
+    glm::quat bodyRot = t->rotation();
+    glm::quat inv = glm::inverse(bodyRot);
+    auto old = std::move(b->compound);
+    b->rec.layerBits = 0;
+    for (ColliderState* c : b->children) b->rec.layerBits |= 1u << c->layer;
+    bool direct = b->children.size() == 1 && b->children[0]->collider->transform() == t &&
+                  b->children[0]->collider->center() == glm::vec3(0);
+    if (direct) {
+        b->children[0]->childIndex = -1;
+        b->children[0]->local = btTransform::getIdentity();
+        b->body->setCollisionShape(b->children[0]->shape.get());
+    } else {
+        b->compound = std::make_unique<btCompoundShape>(true, int(b->children.size()));
+        for (size_t i = 0; i < b->children.size(); ++i) {
+            ColliderState* c = b->children[i];
+            btTransform w = ShapePoseInWorld(c->collider);
+            glm::vec3 rel = inv * (ToGlm(w.getOrigin()) - bodyPos);
+            c->local = btTransform(ToBt(inv * ToGlm(w.getRotation())), ToBt(rel));
+            c->childIndex = int(i);
+            b->compound->addChildShape(c->local, c->shape.get());
+        }
+        b->body->setCollisionShape(b->compound.get());
+    }
+    old.reset();
+    btTransform pose(ToBt(bodyRot), ToBt(bodyPos));
+    b->body->setWorldTransform(pose);
+    b->body->setInterpolationWorldTransform(pose);
+    b->version = t->worldVersion();
+    ApplyMode(b);
+    AddToWorld(b);
+}
+
+void WorldImpl::Restructure() {
+    structureDirty = false;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderState* s = colliders[i].get();
+        if (!s->placementDirty && !s->shapeDirty) continue;
+        Rigidbody* before = s->attached;
+        bool wasTrigger = s->trigger;
+        bool placed = s->obj || s->body;
+        if (s->placementDirty) ResolveAttachment(s);
+        s->trigger = s->collider->isTrigger();
+        bool moved = !placed || s->shapeDirty || before != s->attached || wasTrigger != s->trigger;
+        if (moved) {
+            // Detach under the old attachment, so its trigger list forgets this collider.
+            Rigidbody* now = s->attached;
+            s->attached = before;
+            Detach(s);
+            s->attached = now;
+            Transform* t = s->collider->transform();
+            MakeShape(s, AbsScale(t));
+            Attach(s, (s->attached && !s->trigger) ? s->attached->_state : nullptr);
+            s->version = t->worldVersion();
+        }
+        s->placementDirty = false;
+        s->shapeDirty = false;
+        if (moved) s->poseDirty = false;
+    }
+    for (auto& b : bodies)
+        if (b->dirty) {
+            Rebuild(b.get());
+            for (ColliderState* c : b->children) {
+                c->poseDirty = false;
+                c->version = c->collider->transform()->worldVersion();
+            }
+        }
+}
+
+// ---- sync -------------------------------------------------------------------------------------------
+
+void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t) {
+    o->setWorldTransform(t);
+    o->setInterpolationWorldTransform(t);
+    if (!o->isStaticOrKinematicObject()) o->activate();
+    world.updateSingleAabb(o);
+}
+
+void WorldImpl::Sync(bool forStep) {
+    for (auto& sp : colliders) {
+        ColliderState* s = sp.get();
+        const Collider* c = s->collider;
+        int layer = c->gameObject()->layer();
+        if (layer != s->layer) {
+            s->layer = layer;
+            LayerChanged(s);
+        }
+        if (c->transform()->worldVersion() != s->version) {
+            s->poseDirty = true;
+            if (!s->placementDirty && !ChainMatches(s)) {
+                s->placementDirty = true;
+                structureDirty = true;
+            }
+        }
+    }
+    if (structureDirty) Restructure();
+    for (auto& b : bodies) SyncBody(b.get(), forStep);
+    for (auto& s : colliders)
+        if (s->obj && s->poseDirty) SyncLone(s.get());
+}
+
+void WorldImpl::SyncBody(BodyState* b, bool forStep) {
+    Transform* t = b->rb->transform();
+    btRigidBody* body = b->body.get();
+    if (t->worldVersion() != b->version) {
+        glm::vec3 p = t->position();
+        glm::quat r = t->rotation();
+        b->version = t->worldVersion();
+        Teleport(body, btTransform(ToBt(r), ToBt(p)));
+    }
+    glm::quat invBody(1, 0, 0, 0);
+    bool haveInv = false;
+    for (ColliderState* c : b->children) {
+        if (!c->poseDirty) continue;
+        Transform* ct = c->collider->transform();
+        glm::vec3 scale = AbsScale(ct);
+        if (!NearlyEqual(scale, c->scale)) ReplaceShape(c, scale);
+        if (c->childIndex >= 0) {
+            if (!haveInv) {
+                invBody = glm::inverse(t->rotation());
+                haveInv = true;
+            }
+            btTransform w = ShapePoseInWorld(c->collider);
+            glm::vec3 rel = invBody * (ToGlm(w.getOrigin()) - t->position());
+            btTransform local(ToBt(invBody * ToGlm(w.getRotation())), ToBt(rel));
+            if (!SameTransform(local, c->local)) {
+                c->local = local;
+                b->compound->updateChildTransform(c->childIndex, local, true);
+                if (b->inWorld) world.updateSingleAabb(body);
+            }
+        }
+        c->version = ct->worldVersion();
+        c->poseDirty = false;
+    }
+    if (!forStep) return;
+    if (b->hasMovePosition || b->hasMoveRotation) {
+        btTransform target = body->getWorldTransform();
+        if (b->hasMovePosition) target.setOrigin(ToBt(b->movePosition));
+        if (b->hasMoveRotation) target.setRotation(ToBt(b->moveRotation));
+        b->hasMovePosition = b->hasMoveRotation = false;
+        if (b->mode == BodyMode::Kinematic) {
+            // Only the target: Bullet derives the velocity from the interpolation pose at the step.
+            body->setWorldTransform(target);
+            world.updateSingleAabb(body);
+        } else {
+            Teleport(body, target);
+        }
+        b->movedByCode = true;
+    }
+    b->beforeStep = body->getWorldTransform();
+}
+
+void WorldImpl::SyncLone(ColliderState* s) {
+    Transform* t = s->collider->transform();
+    glm::vec3 scale = AbsScale(t);
+    if (!NearlyEqual(scale, s->scale)) ReplaceShape(s, scale);
+    Teleport(s->obj.get(), ShapePoseInWorld(s->collider));
+    s->version = t->worldVersion();
+    s->poseDirty = false;
+}
+
+void WorldImpl::LayerChanged(ColliderState* s) {
+    if (s->obj) {
+        s->rec.layerBits = 1u << s->layer;
+        Refilter(s->obj.get());
+    } else if (BodyState* b = s->body) {
+        b->rec.layerBits = 0;
+        for (ColliderState* c : b->children) b->rec.layerBits |= 1u << c->layer;
+        if (b->inWorld) Refilter(b->body.get());
+    }
+}
+
+void WorldImpl::Refilter(btCollisionObject* o) {
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy) return;
+    broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+    AddPairsFor(o);
+}
+
+void WorldImpl::AddPairsFor(btCollisionObject* o) {
+    struct Adder : btBroadphaseAabbCallback {
+        btBroadphaseProxy* self;
+        btOverlappingPairCache* cache;
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+    } adder;
+    adder.self = o->getBroadphaseHandle();
+    adder.cache = broadphase.getOverlappingPairCache();
+    if (!adder.self) return;
+    broadphase.aabbTest(adder.self->m_aabbMin, adder.self->m_aabbMax, adder);
+}
+
+void WorldImpl::RefilterLayers(uint32_t mask) {
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> drop;
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        ObjRec* a = RecOf(pairs[i].m_pProxy0);
+        ObjRec* b = RecOf(pairs[i].m_pProxy1);
+        if ((a && (a->layerBits & mask)) || (b && (b->layerBits & mask)))
+            drop.emplace_back(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
+    }
+    // Removing the pairs drops their cached contacts too, so nothing stale survives the switch.
+    for (auto& [p0, p1] : drop) cache->removeOverlappingPair(p0, p1, &dispatcher);
+    btCollisionObjectArray& objs = world.getCollisionObjectArray();
+    for (int i = 0; i < objs.size(); ++i) {
+        ObjRec* r = RecOf(objs[i]);
+        if (r && (r->layerBits & mask)) AddPairsFor(objs[i]);
+    }
+}
+
+void WorldImpl::IgnoreLayers(int a, int b, bool ignore) {
+    uint32_t before = matrix[size_t(a)];
+    if (ignore) {
+        matrix[size_t(a)] &= ~(1u << b);
+        matrix[size_t(b)] &= ~(1u << a);
+    } else {
+        matrix[size_t(a)] |= 1u << b;
+        matrix[size_t(b)] |= 1u << a;
+    }
+    if (matrix[size_t(a)] != before) RefilterLayers((1u << a) | (1u << b));
+}
+
+// ---- step -------------------------------------------------------------------------------------------
+
+void WorldImpl::ApplyPending(BodyState* b, float dt) {
+    if (!b->pendingForces) return;
+    b->pendingForces = false;
+    if (b->mode == BodyMode::Dynamic) {
+        btRigidBody* body = b->body.get();
+        float invMass = body->getInvMass();
+        glm::vec3 dv = (b->force * invMass + b->acceleration) * dt + b->impulse * invMass + b->velocityChange;
+        btVector3 invIw_t = body->getInvInertiaTensorWorld() * ToBt(b->torque * dt + b->angularImpulse);
+        glm::vec3 dw = ToGlm(invIw_t) + b->angularAcceleration * dt + b->angularVelocityChange;
+        body->setLinearVelocity(body->getLinearVelocity() + ToBt(dv) * body->getLinearFactor());
+        body->setAngularVelocity(body->getAngularVelocity() + ToBt(dw) * body->getAngularFactor());
+        ClampAngular(b);
+        body->activate();
+    }
+    b->force = b->acceleration = b->impulse = b->velocityChange = glm::vec3(0);
+    b->torque = b->angularAcceleration = b->angularImpulse = b->angularVelocityChange = glm::vec3(0);
+}
+
+void WorldImpl::ClampAngular(BodyState* b) {
+    float maxW = b->rb->maxAngularVelocity();
+    btVector3 w = b->body->getAngularVelocity();
+    float len = w.length();
+    if (len > maxW && len > 0) b->body->setAngularVelocity(w * (maxW / len));
+}
+
+void WorldImpl::WriteBack(BodyState* b) {
+    Transform* t = b->rb->transform();
+    const btTransform& w = b->body->getWorldTransform();
+    t->SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));
+    (void)t->localToWorldMatrix();  // recompute now, so the next change raises the version again
+    b->version = t->worldVersion();
+    for (ColliderState* c : b->children)
+        if (c->collider->transform() == t) c->version = b->version;
+}
+
+void WorldImpl::Step(float dt) {
+    if (dt <= 0) return;
+    if (std::abs(dt - dampingDt) > 1e-6f) {
+        dampingDt = dt;
+        for (auto& b : bodies) ApplyMode(b.get());
+    }
+    Sync(true);
+    for (auto& b : bodies) {
+        ApplyPending(b.get(), dt);
+        b->velocityBefore = ToGlm(b->body->getLinearVelocity());
+    }
+    world.stepSimulation(dt, 0, dt);
+    for (auto& bp : bodies) {
+        BodyState* b = bp.get();
+        bool write = b->movedByCode;
+        if (b->mode == BodyMode::Dynamic && b->body->isActive()) {
+            ClampAngular(b);
+            write = write || !SameTransform(b->body->getWorldTransform(), b->beforeStep);
+        }
+        b->movedByCode = false;
+        if (write) WriteBack(b);
+    }
+    std::vector<Contact> now;
+    CollectContacts(now);
+    Deliver(now);
+}
+
+void WorldImpl::CollectContacts(std::vector<Contact>& out) {
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        if (points == 0) continue;
+        ObjRec* r0 = RecOf(m->getBody0());
+        ObjRec* r1 = RecOf(m->getBody1());
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderState* c0 = ColliderAt(r0, pt.m_index0);
+            ColliderState* c1 = ColliderAt(r1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->trigger || c1->trigger;
+            if (pt.getDistance() > (trigger ? 0.f : kCollisionTolerance)) continue;
+            if (!LayersCollide(1u << c0->layer, 1u << c1->layer)) continue;
+            bool swap = c1->id < c0->id;
+            Contact key;
+            key.a = swap ? c1 : c0;
+            key.b = swap ? c0 : c1;
+            key.idA = key.a->id;
+            key.idB = key.b->id;
+            key.trigger = trigger;
+            out.push_back(std::move(key));
+            if (!trigger) {
+                glm::vec3 n0 = ToGlm(pt.m_normalWorldOnB);  // from body1 towards body0
+                ContactData d;
+                d.point = (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB())) * 0.5f;
+                d.normal = swap ? -n0 : n0;
+                d.separation = pt.getDistance();
+                d.impulse = pt.getAppliedImpulse();
+                out.back().points.push_back(d);
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    });
+    // Merge the entries of one pair (several points, several manifolds).
+    size_t w = 0;
+    for (size_t r = 0; r < out.size(); ++r) {
+        if (w > 0 && out[w - 1].idA == out[r].idA && out[w - 1].idB == out[r].idB) {
+            auto& pts = out[w - 1].points;
+            for (auto& p : out[r].points)
+                if (pts.size() < size_t(kMaxReportedPoints)) pts.push_back(p);
+            continue;
+        }
+        if (w != r) out[w] = std::move(out[r]);
+        ++w;
+    }
+    out.resize(w);
+}
+
+void WorldImpl::DropContacts(const ColliderState* s) {
+    std::erase_if(contacts, [s](const Contact& c) { return c.a == s || c.b == s; });
+}
+
+namespace {
+
+struct Event {
+    bool trigger = false;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> rbA, rbB;
+    glm::vec3 velA{0}, velB{0};
+    std::vector<ContactData> points;
+};
+
+glm::vec3 VelocityOf(const ColliderState* s) {
+    BodyState* b = s->attached ? WorldImpl::StateOf(s->attached) : nullptr;
+    if (!b || b->mode == BodyMode::Frozen) return glm::vec3(0);
+    // A kinematic body's velocity is derived at the start of the step; a dynamic one's is taken before
+    // the solver stopped it.
+    return b->mode == BodyMode::Kinematic ? ToGlm(b->body->getLinearVelocity()) : b->velocityBefore;
+    return glm::vec3(0);
+}
+
+Event MakeEvent(const Contact& c, bool withPoints) {
+    Event e;
+    e.trigger = c.trigger;
+    e.a = Ref<Collider>(c.a->collider);
+    e.b = Ref<Collider>(c.b->collider);
+    e.rbA = Ref<Rigidbody>(c.a->attached);
+    e.rbB = Ref<Rigidbody>(c.b->attached);
+    e.velA = VelocityOf(c.a);
+    e.velB = VelocityOf(c.b);
+    if (withPoints) e.points = c.points;
+    return e;
+}
+
+enum class Kind { Enter, Stay, Exit };
+
+// Behaviours of the receiving collider's object, then of its rigidbody's object when that is another one.
+std::vector<Ref<Behaviour>> Receivers(Collider* self, Rigidbody* rb) {
+    std::vector<Ref<Behaviour>> out;
+    auto add = [&out](GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        for (auto& comp : go->components())
+            if (comp->isBehaviour() && comp->awoken() && !comp->destroyPending())
+                out.emplace_back(static_cast<Behaviour*>(comp.get()));
+    };
+    add(self->gameObject());
+    if (rb && rb->gameObject() != self->gameObject()) add(rb->gameObject());
+    return out;
+}
+
+void Send(const Event& e, Kind kind, bool sideA) {
+    Collider* self = (sideA ? e.a : e.b).get();
+    Collider* other = (sideA ? e.b : e.a).get();
+    if (!self || !other) return;
+    Rigidbody* selfRb = (sideA ? e.rbA : e.rbB).get();
+    Rigidbody* otherRb = (sideA ? e.rbB : e.rbA).get();
+    auto receivers = Receivers(self, selfRb);
+    if (receivers.empty()) return;
+    Collision col;
+    if (!e.trigger) {
+        col.collider = other;
+        col.rigidbody = otherRb;
+        col.gameObject = other->gameObject();
+        col.transform = otherRb ? otherRb->transform() : other->transform();
+        col.thisCollider = self;
+        float sign = sideA ? 1.f : -1.f;
+        col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;
+        if (kind != Kind::Exit)
+            for (const ContactData& d : e.points) {
+                ContactPoint p;
+                p.point = d.point;
+                p.normal = d.normal * sign;
+                p.separation = d.separation;
+                p.thisCollider = self;
+                p.otherCollider = other;
+                col.contacts.push_back(p);
+                col.impulse += p.normal * d.impulse;
+            }
+    }
+    Ref<Collider> selfRef(self), otherRef(other);
+    for (auto& r : receivers) {
+        // A callback may switch off either collider: its remaining contacts end without callbacks.
+        if (!selfRef || !otherRef || !WorldImpl::Registered(self) || !WorldImpl::Registered(other)) return;
+        Behaviour* b = r.get();
+        if (!b || !b->gameObject()->activeInHierarchy()) continue;
+        if (e.trigger) {
+            if (kind == Kind::Enter)
+                b->OnTriggerEnter(other);
+            else if (kind == Kind::Stay)
+                b->OnTriggerStay(other);
+            else
+                b->OnTriggerExit(other);
+        } else {
+            if (kind == Kind::Enter)
+                b->OnCollisionEnter(col);
+            else if (kind == Kind::Stay)
+                b->OnCollisionStay(col);
+            else
+                b->OnCollisionExit(col);
+        }
+    }
+}
+
+}  // namespace
+
+void WorldImpl::Deliver(std::vector<Contact>& now) {
+    std::vector<Event> exits, enters, stays;
+    size_t i = 0, j = 0;
+    auto before = [](const Contact& x, const Contact& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    };
+    while (i < contacts.size() || j < now.size()) {
+        if (j == now.size() || (i < contacts.size() && before(contacts[i], now[j]))) {
+            exits.push_back(MakeEvent(contacts[i++], false));
+        } else if (i == contacts.size() || before(now[j], contacts[i])) {
+            enters.push_back(MakeEvent(now[j++], true));
+        } else {
+            // A pair that turns from trigger to solid (or back) ends one kind of contact and starts the
+            // other.
+            if (contacts[i].trigger != now[j].trigger) {
+                exits.push_back(MakeEvent(contacts[i], false));
+                enters.push_back(MakeEvent(now[j], true));
+            } else {
+                stays.push_back(MakeEvent(now[j], true));
+            }
+            ++i;
+            ++j;
+        }
+    }
+    // The new state stands before any callback runs: colliders switched off inside them leave it at once.
+    contacts = std::move(now);
+    for (const Event& e : exits) {
+        Send(e, Kind::Exit, true);
+        Send(e, Kind::Exit, false);
+    }
+    for (const Event& e : enters) {
+        Send(e, Kind::Enter, true);
+        Send(e, Kind::Enter, false);
+    }
+    for (const Event& e : stays) {
+        Send(e, Kind::Stay, true);
+        Send(e, Kind::Stay, false);
+    }
+}
+
+// ---- queries ----------------------------------------------------------------------------------------
+
+std::vector<Collider*> WorldImpl::Overlap(const btVector3& aabbMin, const btVector3& aabbMax,
+                                          uint32_t layerMask, bool includeTriggers, const QueryShape& q) {
+    Sync(false);
+    struct Gather : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> objs;
+        bool process(const btBroadphaseProxy* p) override {
+            objs.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+            return true;
+        }
+    } gather;
+    broadphase.aabbTest(aabbMin, aabbMax, gather);
+    std::vector<ColliderState*> found;
+    auto consider = [&](ColliderState* s) {
+        if (!(layerMask & (1u << s->layer))) return;
+        if (s->trigger && !includeTriggers) return;
+        if (Overlaps(q, s->dims, WorldPose(s))) found.push_back(s);
+    };
+    for (const btCollisionObject* o : gather.objs) {
+        ObjRec* r = RecOf(o);
+        if (!r) continue;
+        if (r->lone)
+            consider(r->lone);
+        else if (r->body)
+            for (ColliderState* c : r->body->children) consider(c);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->id < y->id; });
+    std::vector<Collider*> out;
+    out.reserve(found.size());
+    for (ColliderState* s : found) out.push_back(s->collider);
+    return out;
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<WorldImpl>(*this, engine)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::OnPhase(Phase phase, float dt) {
+    if (phase == Phase::Physics) _impl->Step(dt);
+}
+void PhysicsWorld::Step(float dt) {
+    _impl->Step(dt);
+}
+void PhysicsWorld::SyncTransforms() {
+    _impl->Sync(false);
+}
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return _impl->gravity;
+}
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    if (!Finite(g)) {
+        PLOG_WARN("physics", "SetGravity: gravity must be finite; kept " << _impl->gravity.y);
+        return;
+    }
+    _impl->gravity = g;
+    _impl->world.setGravity(ToBt(g));
+    // Bullet updates only awake bodies; sleeping ones would wake with the old gravity.
+    for (auto& b : _impl->bodies)
+        if (b->rb->useGravity()) b->body->setGravity(ToBt(g));
+}
+
+namespace {
+bool ValidLayer(int layer, const char* what) {
+    if (layer >= 0 && layer < Layers::kCount) return true;
+    PLOG_WARN("physics", what << ": layer " << layer << " is outside 0..31");
+    return false;
+}
+}  // namespace
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (!ValidLayer(a, "IgnoreLayerCollision") || !ValidLayer(b, "IgnoreLayerCollision")) return;
+    _impl->IgnoreLayers(a, b, ignore);
+}
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (!ValidLayer(a, "GetIgnoreLayerCollision") || !ValidLayer(b, "GetIgnoreLayerCollision")) return false;
+    return !(_impl->matrix[size_t(a)] & (1u << b));
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
+                                                const glm::quat& rotation, uint32_t layerMask,
+                                                bool includeTriggers) {
+    if (!Finite(center) || !Finite(halfExtents)) {
+        PLOG_WARN("physics", "OverlapBox: centre and half extents must be finite");
+        return {};
+    }
+    QueryShape q;
+    q.dims.type = ColliderShape::Box;
+    q.dims.halfExtents = glm::abs(halfExtents);
+    q.position = center;
+    q.rotation = glm::normalize(rotation);
+    glm::mat3 m = glm::mat3_cast(q.rotation);
+    glm::vec3 e = glm::abs(m[0]) * q.dims.halfExtents.x + glm::abs(m[1]) * q.dims.halfExtents.y +
+                  glm::abs(m[2]) * q.dims.halfExtents.z;
+    return _impl->Overlap(ToBt(center - e), ToBt(center + e), layerMask, includeTriggers, q);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                                   bool includeTriggers) {
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+        PLOG_WARN("physics", "OverlapSphere: radius " << radius << " must be finite and not negative");
+        return {};
+    }
+    QueryShape q;
+    q.dims.type = ColliderShape::Sphere;
+    q.dims.radius = radius;
+    q.position = center;
+    glm::vec3 e(radius);
+    return _impl->Overlap(ToBt(center - e), ToBt(center + e), layerMask, includeTriggers, q);
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
+                           float maxDistance, uint32_t layerMask, bool includeTriggers) {
+    float len = glm::length(direction);
+    if (!Finite(origin) || !(len > 0) || !std::isfinite(len) || !(maxDistance >= 0)) {
+        PLOG_WARN("physics",
+                  "Raycast: needs a finite origin, a non-zero direction and a distance of at least 0");
+        return false;
+    }
+    _impl->Sync(false);
+    glm::vec3 dir = direction / len;
+    float reach = std::min(maxDistance, 1e6f);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+        Nearest(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
+        uint32_t mask = 0;
+        bool triggers = false;
+        ColliderState* best = nullptr;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderState* s = WorldImpl::ColliderAt(RecOf(r.m_collisionObject), index);
+            if (!s || !(mask & (1u << s->layer)) || (s->trigger && !triggers)) return m_closestHitFraction;
+            best = s;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    } cb(from, to);
+    cb.mask = layerMask;
+    cb.triggers = includeTriggers;
+    _impl->world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.best) return false;
+    if (hit) {
+        Collider* c = cb.best->collider;
+        hit->collider = c;
+        hit->rigidbody = cb.best->attached;
+        hit->transform = cb.best->attached ? cb.best->attached->transform() : c->transform();
+        hit->point = ToGlm(cb.m_hitPointWorld);
+        hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+        hit->distance = cb.m_closestHitFraction * reach;
+    }
+    return true;
+}
+
+size_t PhysicsWorld::bodyCount() const {
+    return _impl->bodies.size();
+}
+size_t PhysicsWorld::colliderCount() const {
+    return _impl->colliders.size();
+}
+size_t PhysicsWorld::contactCount() const {
+    return _impl->contacts.size();
+}
+
+PhysicsWorld& Physics::world() {
+    return Engine::current().System<PhysicsWorld>();
+}
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+#pragma once
+// Private to platform/physics: the Bullet side of the physics world. Never include it from elsewhere.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physicsworld.h"
+#include "platform/physics/rigidbody.h"
+
+namespace platform::physics_detail {
+
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+struct WorldImpl;
+struct BodyState;
+struct ColliderState;
+struct QueryShape;
+
+// Dynamic: moved by the solver. Kinematic: moved by code. Frozen: a rigidbody with every axis frozen,
+// which Bullet holds as a static object until a constraint is released.
+enum class BodyMode { Dynamic, Kinematic, Frozen };
+
+// What every btCollisionObject's user pointer points at.
+struct ObjRec {
+    BodyState* body = nullptr;         // a rigidbody's object
+    ColliderState* lone = nullptr;     // a collider's own object (static colliders and triggers)
+    const Rigidbody* owner = nullptr;  // colliders of one rigidbody never pair with each other
+    uint32_t layerBits = 0;            // layers of the solid shapes it holds
+};
+
+// A collider's shape in world units, for the exact query tests.
+struct ShapeDims {
+    ColliderShape type = ColliderShape::Box;
+    glm::vec3 halfExtents{0};  // box
+    float radius = 0;          // sphere, capsule
+    float halfSegment = 0;     // capsule: half the length of the segment between the cap centres
+    int axis = 1;              // capsule
+};
+
+struct ColliderState {
+    WorldImpl* world = nullptr;
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    size_t index = 0;  // in WorldImpl::colliders
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeDims dims;
+    glm::vec3 scale{1};  // world scale the shape was built for
+    bool trigger = false;
+    int layer = 0;
+    uint64_t version = 0;  // transform version last synced
+    bool poseDirty = true;
+    bool placementDirty = true;  // attachment or trigger flag may have changed
+    bool shapeDirty = true;      // size, radius... changed
+    Rigidbody* attached = nullptr;
+    std::vector<Transform*> chain;  // ancestors up to the attached rigidbody's object (or the root)
+    // Placed either as a child of a body or as an object of its own.
+    BodyState* body = nullptr;
+    int childIndex = -1;  // -1: the body uses this shape directly
+    btTransform local = btTransform::getIdentity();
+    std::unique_ptr<btCollisionObject> obj;
+    bool objIsRigid = false;
+    ObjRec rec;
+};
+
+struct BodyState {
+    WorldImpl* world = nullptr;
+    Rigidbody* rb = nullptr;
+    uint64_t id = 0;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;  // several children, an offset child, or none
+    std::vector<ColliderState*> children;       // solid colliders, in child order
+    std::vector<ColliderState*> triggers;       // trigger colliders that follow this body
+    BodyMode mode = BodyMode::Dynamic;
+    ObjRec rec;
+    uint64_t version = 0;
+    bool dirty = true;  // children changed: rebuild the shape
+    bool inWorld = false;
+    btVector3 lastInertia{0, 0, 0};
+    bool hasInertia = false;
+    // Waiting for the next step.
+    glm::vec3 force{0}, acceleration{0}, impulse{0}, velocityChange{0};
+    glm::vec3 torque{0}, angularAcceleration{0}, angularImpulse{0}, angularVelocityChange{0};
+    bool pendingForces = false;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    glm::vec3 movePosition{0};
+    glm::quat moveRotation{1, 0, 0, 0};
+    bool movedByCode = false;
+    btTransform beforeStep = btTransform::getIdentity();
+    glm::vec3 velocityBefore{0};  // as the step found it: the speed at which contacts of the step met
+};
+
+// One collider pair in touch after a step; a < b by creation id.
+struct ContactData {
+    glm::vec3 point{0};
+    glm::vec3 normal{0};  // towards a
+    float separation = 0;
+    float impulse = 0;
+};
+struct Contact {
+    uint64_t idA = 0, idB = 0;
+    ColliderState* a = nullptr;
+    ColliderState* b = nullptr;
+    bool trigger = false;
+    std::vector<ContactData> points;
+};
+
+class PairFilter final : public btOverlapFilterCallback {
+  public:
+    explicit PairFilter(const WorldImpl& w) : _w(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  private:
+    const WorldImpl& _w;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld& owner, Engine& engine);
+    ~WorldImpl();
+
+    PhysicsWorld& owner;
+    Engine& engine;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter{*this};
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::array<uint32_t, 32> matrix;  // bit j of row i: layers i and j collide
+    bool structureDirty = false;
+    glm::vec3 gravity{0, -9.81f, 0};
+    float dampingDt = 0.02f;
+    std::vector<Contact> contacts;  // after the last step, sorted by (idA, idB)
+
+    bool LayersCollide(uint32_t bitsA, uint32_t bitsB) const;
+
+    // Components.
+    void AddCollider(Collider* c);
+    void RemoveCollider(ColliderState* s);
+    void ColliderChanged(ColliderState* s, bool shape, bool placement);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(BodyState* b);
+    // Mode, mass, gravity, damping or constraints changed on the rigidbody.
+    void BodyChanged(BodyState* b);
+
+    // The step.
+    void Sync(bool forStep);
+    void Step(float dt);
+
+    // Queries.
+    std::vector<Collider*> Overlap(const btVector3& aabbMin, const btVector3& aabbMax, uint32_t layerMask,
+                                   bool includeTriggers, const QueryShape& q);
+    btTransform WorldPose(const ColliderState* s) const;
+    static ColliderState* ColliderAt(const ObjRec* rec, int index);
+    static bool Registered(const Collider* c) { return c->_state != nullptr; }
+    static ColliderState* StateOf(const Collider* c) { return c->_state; }
+    static BodyState* StateOf(const Rigidbody* rb) { return rb->_state; }
+    void IgnoreLayers(int a, int b, bool ignore);
+
+  private:
+    void Restructure();
+    void ResolveAttachment(ColliderState* s);
+    bool ChainMatches(const ColliderState* s) const;
+    void Detach(ColliderState* s);
+    void Attach(ColliderState* s, BodyState* b);
+    void Rebuild(BodyState* b);
+    void ApplyMode(BodyState* b);
+    void AddToWorld(BodyState* b);
+    void AddLone(ColliderState* s);
+    void RemoveLone(ColliderState* s);
+    void MakeShape(ColliderState* s, const glm::vec3& scale);
+    void ReplaceShape(ColliderState* s, const glm::vec3& scale);
+    void UpdateInertia(BodyState* b);
+    void SyncBody(BodyState* b, bool forStep);
+    void SyncLone(ColliderState* s);
+    void Teleport(btCollisionObject* o, const btTransform& t);
+    void WriteBack(BodyState* b);
+    void ApplyPending(BodyState* b, float dt);
+    void ClampAngular(BodyState* b);
+    void LayerChanged(ColliderState* s);
+    void Refilter(btCollisionObject* o);
+    void RefilterLayers(uint32_t mask);
+    void AddPairsFor(btCollisionObject* o);
+    void DropContacts(const ColliderState* s);
+    void CollectContacts(std::vector<Contact>& out);
+    void Deliver(std::vector<Contact>& now);
+};
+
+// Group and mask of an object in the broadphase.
+struct Filtering {
+    int group;
+    int mask;
+};
+Filtering FilterFor(BodyMode mode);
+Filtering StaticFiltering();
+
+// The shape of a query in world space.
+struct QueryShape {
+    ShapeDims dims;
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+};
+// Exact overlap of a query (box or sphere) with a collider's shape at a world pose; touching counts.
+bool Overlaps(const QueryShape& q, const ShapeDims& d, const btTransform& pose);
+// The scaled dimensions of a collider at a world scale.
+ShapeDims DimsFor(const Collider& c, const glm::vec3& absScale);
+
+}  // namespace platform::physics_detail
