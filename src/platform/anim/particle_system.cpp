@@ -205,7 +205,7 @@ void ParticleSystem::Simulate(float dt) {
 size_t ParticleSystem::GetParticles(std::vector<ParticleVertex>& out) const {
     size_t n = _birth.size();
     if (n == 0) return 0;
-    const Transform* tr = transform();
+    const glm::mat4& m = transform()->localToWorldMatrix();  // once, not per particle
     bool local = simulationSpace == ParticleSpace::Local;
     glm::vec3 g(0, -kGravity * gravityModifier, 0);
     out.reserve(out.size() + n);
@@ -213,7 +213,7 @@ size_t ParticleSystem::GetParticles(std::vector<ParticleVertex>& out) const {
         float age = float(_clock - _birth[i]);
         float t = std::clamp(age / _lifetime[i], 0.f, 1.f);
         glm::vec3 p = _origin[i] + _velocity[i] * age;
-        if (local) p = tr->TransformPoint(p);
+        if (local) p = glm::vec3(m * glm::vec4(p, 1));
         p += 0.5f * g * age * age;
         Color c = _color[i];
         c.a *= Mix(1, endAlphaMultiplier, t);
