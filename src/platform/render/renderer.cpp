@@ -93,8 +93,12 @@ struct Pending {
 }  // namespace
 
 struct Renderer::Gpu {
+    // The finished frame (read back for screenshots); drawn into directly, or resolved from the
+    // multisampled target when the window is on screen.
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
-    int width = 0, height = 0;
+    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
+    GLuint drawFramebuffer = 0;
+    int width = 0, height = 0, samples = 0;
     std::array<MeshGpu, kPrimitiveTypeCount> meshes;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
@@ -108,7 +112,7 @@ struct Renderer::Gpu {
 
     bool Create();
     void Destroy();
-    bool EnsureTarget(int w, int h);
+    bool EnsureTarget(int w, int h, int samples);
     void Upload(const std::vector<Instance>& data);
 };
 
@@ -168,32 +172,65 @@ void Renderer::Gpu::Destroy() {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &colorBuffer);
     glDeleteRenderbuffers(1, &depthBuffer);
+    glDeleteFramebuffers(1, &msFramebuffer);
+    glDeleteRenderbuffers(1, &msColor);
+    glDeleteRenderbuffers(1, &msDepth);
     framebuffer = colorBuffer = depthBuffer = instanceBuffer = lit = 0;
+    msFramebuffer = msColor = msDepth = drawFramebuffer = 0;
+    width = height = samples = 0;
 }
 
 // Frames are drawn into our own target, so the last one can be read back at any time (screenshots), then
 // copied to the window when it is on screen.
-bool Renderer::Gpu::EnsureTarget(int w, int h) {
-    if (framebuffer && w == width && h == height) return true;
-    if (!framebuffer) glGenFramebuffers(1, &framebuffer);
-    if (!colorBuffer) glGenRenderbuffers(1, &colorBuffer);
-    if (!depthBuffer) glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        PLOG_ERROR("render", "cannot make a " << w << "x" << h << " render target (status 0x" << std::hex
-                                              << status << ")");
+bool Renderer::Gpu::EnsureTarget(int w, int h, int wantSamples) {
+    if (framebuffer && w == width && h == height && wantSamples == samples) return true;
+    if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colorBuffer);
+        glGenRenderbuffers(1, &depthBuffer);
+    }
+    auto complete = [&](GLuint fb) {
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+        PLOG_ERROR("render", "cannot make a " << w << "x" << h << " render target (framebuffer " << fb
+                                              << ", status 0x" << std::hex << status << ")");
         width = height = 0;
         return false;
+    };
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    if (wantSamples > 0) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        int n = std::min(wantSamples, int(maxSamples));
+        if (!msFramebuffer) {
+            glGenFramebuffers(1, &msFramebuffer);
+            glGenRenderbuffers(1, &msColor);
+            glGenRenderbuffers(1, &msDepth);
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (!complete(framebuffer)) return false;
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+        if (!complete(msFramebuffer)) return false;
+        drawFramebuffer = msFramebuffer;
+    } else {
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+        if (!complete(framebuffer)) return false;
+        drawFramebuffer = framebuffer;
     }
     width = w;
     height = h;
+    samples = wantSamples;
     return true;
 }
 
@@ -288,8 +325,9 @@ void Renderer::RenderFrame() {
     if (!_gpu || !_window) return;
     _window->MakeCurrent();
     int w = std::max(1, _window->pixelWidth()), h = std::max(1, _window->pixelHeight());
-    if (!_gpu->EnsureTarget(w, h)) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, _gpu->framebuffer);
+    int samples = _samples >= 0 ? _samples : (_window->offscreen() ? 0 : 4);
+    if (!_gpu->EnsureTarget(w, h, samples > 1 ? samples : 0)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, _gpu->drawFramebuffer);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -301,6 +339,11 @@ void Renderer::RenderFrame() {
 
     GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    if (_gpu->drawFramebuffer != _gpu->framebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->drawFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _gpu->framebuffer);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     if (!_window->offscreen()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -43,6 +43,10 @@ class Renderer final : public ISystem {
     // Waits until the GPU finished the frame (for timing).
     void Finish();
 
+    // Samples per pixel for smooth edges; -1 (the default) picks 4 on screen and 1 offscreen, where frames
+    // should be exact and cheap.
+    void SetMultisampling(int samples) { _samples = samples; }
+
     // The last frame drawn, RGBA rows from the top. False when no frame was drawn yet.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     // Writes the last frame as PNG. False with a log line when there is none or the file cannot be written.
@@ -69,6 +73,7 @@ class Renderer final : public ISystem {
     std::unique_ptr<Gpu> _gpu;
     RenderStats _stats;
     bool _hasFrame = false;
+    int _samples = -1;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     std::vector<MeshRenderer*> _meshRenderers;

@@ -308,6 +308,28 @@ TEST_F(RendererTest, ScreenshotWritesTheLastFrame) {
     EXPECT_EQ(log.Count("cannot write", LogLevel::Warning), 1);
 }
 
+TEST_F(RendererTest, MultisampledFramesResolveForReading) {
+    MakeCamera();
+    MeshRenderer* cube = MakeMesh(PrimitiveType::Cube, {0, 0, 3}, {1, 0, 0, 1});
+    cube->transform()->SetEulerAngles({0, 0, 45});
+    // Pixels along the cube's slanted edges that blend red and blue.
+    auto blended = [](const Frame& f) {
+        int n = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                Rgba c = f.At(x, y);
+                n += c.r > 40 && c.r < 215 && c.b > 40 && c.b < 215;
+            }
+        return n;
+    };
+    EXPECT_EQ(blended(Render()), 0);  // offscreen frames are not multisampled by default
+    renderer->SetMultisampling(4);
+    Frame f = Render();
+    EXPECT_TRUE(IsRed(f.Centre()));
+    EXPECT_TRUE(IsBlue(f.At(0, 0)));
+    EXPECT_GT(blended(f), 10);
+}
+
 TEST_F(RendererTest, ClosingTheWindowDetachesTheRenderer) {
     MakeCamera();
     Render();
