@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 
 namespace platform {
 
@@ -158,6 +159,11 @@ void Window::SetPaused(bool focused, bool minimized) {
     _engine.ApplicationPause(paused);
 }
 
+void Window::Pointer(const PointerEvent& e) {
+    _engine.System<Input>().Queue(e);
+    onPointer.Invoke(e);
+}
+
 void Window::PumpEvents() {
     if (!_impl) return;
     SDL_Event ev;
@@ -212,34 +218,30 @@ void Window::HandleEvent(const void* raw) {
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             if (down == _mouseDown) break;
             _mouseDown = down;
-            WindowPointerEvent p;
-            p.phase = down ? WindowPointerEvent::Phase::Down : WindowPointerEvent::Phase::Up;
+            PointerEvent p;
+            p.phase = down ? PointerPhase::Down : PointerPhase::Up;
             p.pointerId = -1;
-            p.x = ToPixelX(float(ev.button.x));
-            p.y = ToPixelY(float(ev.button.y));
-            onPointer.Invoke(p);
+            p.position = {ToPixelX(float(ev.button.x)), ToPixelY(float(ev.button.y))};
+            Pointer(p);
             break;
         }
         case SDL_MOUSEMOTION: {
             // Only drags matter: gestures and controls follow a pressed pointer.
             if (ev.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
-            WindowPointerEvent p;
-            p.phase = WindowPointerEvent::Phase::Move;
+            PointerEvent p;
+            p.phase = PointerPhase::Move;
             p.pointerId = -1;
-            p.x = ToPixelX(float(ev.motion.x));
-            p.y = ToPixelY(float(ev.motion.y));
-            onPointer.Invoke(p);
+            p.position = {ToPixelX(float(ev.motion.x)), ToPixelY(float(ev.motion.y))};
+            Pointer(p);
             break;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            WindowPointerEvent p;
-            p.touch = true;
+            PointerEvent p;
             // Touch coordinates arrive normalised to the window.
-            p.x = ev.tfinger.x * float(_pixelWidth);
-            p.y = (1.f - ev.tfinger.y) * float(_pixelHeight);
+            p.position = {ev.tfinger.x * float(_pixelWidth), (1.f - ev.tfinger.y) * float(_pixelHeight)};
             auto it = _fingers.find(ev.tfinger.fingerId);
             if (ev.type == SDL_FINGERDOWN) {
                 if (it != _fingers.end()) break;  // a repeated down for a finger already held
@@ -249,19 +251,19 @@ void Window::HandleEvent(const void* raw) {
                     std::any_of(_fingers.begin(), _fingers.end(), [id](auto& f) { return f.second == id; }))
                     ++id;
                 _fingers[ev.tfinger.fingerId] = id;
-                p.phase = WindowPointerEvent::Phase::Down;
+                p.phase = PointerPhase::Down;
                 p.pointerId = id;
             } else {
                 if (it == _fingers.end()) break;  // a finger that landed before the window existed
                 p.pointerId = it->second;
                 if (ev.type == SDL_FINGERUP) {
-                    p.phase = WindowPointerEvent::Phase::Up;
+                    p.phase = PointerPhase::Up;
                     _fingers.erase(it);
                 } else {
-                    p.phase = WindowPointerEvent::Phase::Move;
+                    p.phase = PointerPhase::Move;
                 }
             }
-            onPointer.Invoke(p);
+            Pointer(p);
             break;
         }
         case SDL_KEYDOWN:
@@ -277,6 +279,8 @@ void Window::HandleEvent(const void* raw) {
                 _keysDown.insert(name);
             else
                 _keysDown.erase(name);
+            // A held key's repeats are not new presses.
+            if (!k.repeat) _engine.System<Input>().QueueKey(k.name, k.down);
             onKey.Invoke(k);
             break;
         }

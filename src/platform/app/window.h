@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/event.h"
+#include "platform/input/pointer.h"
 
 namespace platform {
 
@@ -22,15 +23,6 @@ struct WindowSettings {
     bool headless = false;
     bool resizable = true;
     bool vsync = true;
-};
-
-// A finger or the mouse, in screen pixels of the drawable with y up from the bottom-left corner.
-struct WindowPointerEvent {
-    enum class Phase { Down, Move, Up, Cancel };
-    Phase phase = Phase::Down;
-    int pointerId = 0;  // -1 for the mouse; fingers count from 0 in the order they landed
-    float x = 0, y = 0;
-    bool touch = false;
 };
 
 // A key by name: "Space", "Left", "Right", "Up", "Down", "A" ... "Z", "Escape", "Return" ("Escape" also
@@ -63,14 +55,15 @@ class Window {
     int pixelWidth() const { return _pixelWidth; }
     int pixelHeight() const { return _pixelHeight; }
 
-    // Drains the window-system queue; call once per frame before Engine::Frame. Pointers and keys go to the
-    // listeners below; focus loss or minimising pauses the engine, regaining resumes it, closing quits it, a
-    // resize sets the engine's screen size.
+    // Drains the window-system queue; call once per frame before Engine::Frame. Pointers (the mouse while its
+    // left button is held, id -1; fingers 0, 1, ... each once) and keys are queued on the engine's Input and
+    // raised to the listeners below; focus loss or minimising pauses the engine, regaining resumes it,
+    // closing quits it, a resize sets the engine's screen size.
     void PumpEvents();
     void MakeCurrent();
     void SwapBuffers();
 
-    Event<const WindowPointerEvent&> onPointer;
+    Event<const PointerEvent&> onPointer;
     Event<const WindowKeyEvent&> onKey;
     // Raised before the GL context goes away, while it is still current (renderers free their objects).
     Event<> onClosing;
@@ -80,6 +73,7 @@ class Window {
   private:
     struct Impl;
     void HandleEvent(const void* sdlEvent);
+    void Pointer(const PointerEvent& e);
     void UpdateSize();
     void SetPaused(bool focused, bool minimized);
     float ToPixelX(float windowX) const;

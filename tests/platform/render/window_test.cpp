@@ -7,6 +7,7 @@
 
 #include "platform/app/window.h"
 #include "platform/core/core.h"
+#include "platform/input/input.h"
 
 namespace platform {
 namespace {
@@ -30,7 +31,7 @@ class WindowTest : public ::testing::Test {
         LogCapture log;
         ASSERT_TRUE(window.Open(s));
         EXPECT_EQ(log.Count("video driver 'offscreen'", LogLevel::Info), 1);
-        window.onPointer.AddListener([this](const WindowPointerEvent& e) { pointers.push_back(e); });
+        window.onPointer.AddListener([this](const PointerEvent& e) { pointers.push_back(e); });
         window.onKey.AddListener([this](const WindowKeyEvent& e) { keys.push_back(e); });
         events = GameObject::Create("Events")->AddComponent<AppEvents>();
     }
@@ -76,12 +77,12 @@ class WindowTest : public ::testing::Test {
 
     Engine engine;
     Window window{engine};
-    std::vector<WindowPointerEvent> pointers;
+    std::vector<PointerEvent> pointers;
     std::vector<WindowKeyEvent> keys;
     AppEvents* events = nullptr;
 };
 
-using Phase = WindowPointerEvent::Phase;
+using Phase = PointerPhase;
 
 TEST_F(WindowTest, OpensOffscreenWithAGles3Context) {
     EXPECT_TRUE(window.offscreen());
@@ -120,9 +121,8 @@ TEST_F(WindowTest, FingersArriveOnceEachInPixelsFromTheBottomLeft) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pointers[i].phase, expected[i].phase);
         EXPECT_EQ(pointers[i].pointerId, expected[i].id);
-        EXPECT_FLOAT_EQ(pointers[i].x, expected[i].x);
-        EXPECT_FLOAT_EQ(pointers[i].y, expected[i].y);
-        EXPECT_TRUE(pointers[i].touch);
+        EXPECT_FLOAT_EQ(pointers[i].position.x, expected[i].x);
+        EXPECT_FLOAT_EQ(pointers[i].position.y, expected[i].y);
     }
 }
 
@@ -137,12 +137,34 @@ TEST_F(WindowTest, TheMouseIsAPointerWhileItsLeftButtonIsHeld) {
     ASSERT_EQ(pointers.size(), 3u);
     EXPECT_EQ(pointers[0].phase, Phase::Down);
     EXPECT_EQ(pointers[0].pointerId, -1);
-    EXPECT_FLOAT_EQ(pointers[0].x, 10);
-    EXPECT_FLOAT_EQ(pointers[0].y, kHeight - 20);
-    EXPECT_FALSE(pointers[0].touch);
+    EXPECT_FLOAT_EQ(pointers[0].position.x, 10);
+    EXPECT_FLOAT_EQ(pointers[0].position.y, kHeight - 20);
     EXPECT_EQ(pointers[1].phase, Phase::Move);
-    EXPECT_FLOAT_EQ(pointers[1].y, kHeight - 40);
+    EXPECT_FLOAT_EQ(pointers[1].position.y, kHeight - 40);
     EXPECT_EQ(pointers[2].phase, Phase::Up);
+}
+
+TEST_F(WindowTest, PointersAndKeysReachTheEnginesInput) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    Key(SDL_KEYDOWN, SDLK_SPACE);
+    window.PumpEvents();
+    engine.Frame(1.f / 60.f);
+    Input& input = engine.System<Input>();
+    EXPECT_TRUE(input.IsPointerHeld(0));
+    EXPECT_EQ(input.primaryPosition(), glm::vec2(50, 150));
+    EXPECT_TRUE(input.WasKeyPressed("Space"));
+    // A key's auto-repeat is not another press.
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.sym = SDLK_SPACE;
+    repeat.key.repeat = 1;
+    SDL_PushEvent(&repeat);
+    Finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    window.PumpEvents();
+    engine.Frame(1.f / 60.f);
+    EXPECT_FALSE(input.IsPointerHeld(0));
+    EXPECT_TRUE(input.IsKeyHeld("Space"));
+    EXPECT_FALSE(input.WasKeyPressed("Space"));
 }
 
 TEST_F(WindowTest, KeysByName) {
@@ -213,8 +235,8 @@ TEST_F(WindowTest, ResizingSetsTheScreenSize) {
     Finger(SDL_FINGERDOWN, 5, 0.5f, 0.f);
     window.PumpEvents();
     ASSERT_EQ(pointers.size(), 1u);
-    EXPECT_FLOAT_EQ(pointers[0].x, 150);
-    EXPECT_FLOAT_EQ(pointers[0].y, 400);
+    EXPECT_FLOAT_EQ(pointers[0].position.x, 150);
+    EXPECT_FLOAT_EQ(pointers[0].position.y, 400);
 }
 
 }  // namespace
