@@ -590,3 +590,37 @@ TEST_F(TweenTest, MisuseIsLoggedAndHarmless) {
     EXPECT_EQ(log.Count("kill the sequence instead"), 1);
     EXPECT_TRUE(child.IsActive());
 }
+
+TEST_F(TweenTest, PauseHoldsTheValueAndPlayResumesFromThere) {
+    int updates = 0;
+    Tween t = Tween::Move(tr, {6, 0, 0}, 1).SetEase(Ease::Linear).OnUpdate([&] { ++updates; });
+    Frames(30);
+    t.Pause();
+    EXPECT_FALSE(t.IsPlaying());
+    int before = updates;
+    Frames(60);
+    EXPECT_NEAR(tr->position().x, 3.f, 1e-3f);
+    EXPECT_EQ(updates, before);
+    t.Play();
+    Frames(30);
+    EXPECT_EQ(tr->position().x, 6.f);
+    EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenTest, AYoyoSequencePlaysItsTimeLineBackAndRunsCallbacksGoingForward) {
+    int calls = 0;
+    Sequence s = Sequence::Create();
+    s.Append(Tween::LocalMove(tr, {2, 0, 0}, 0.25f).SetEase(Ease::Linear))
+        .AppendCallback([&] { ++calls; })
+        .Append(Tween::LocalMove(tr, {2, 2, 0}, 0.25f).SetEase(Ease::Linear))
+        .SetLoops(2, LoopType::Yoyo);
+    Frames(30);
+    EXPECT_EQ(tr->localPosition(), glm::vec3(2, 2, 0));
+    Frames(15);  // a quarter back: down the second leg
+    EXPECT_NEAR(tr->localPosition().x, 2.f, 1e-5f);
+    EXPECT_NEAR(tr->localPosition().y, 0.f, 1e-4f);
+    Frames(15);
+    EXPECT_EQ(tr->localPosition(), glm::vec3(0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(s.IsActive());
+}
