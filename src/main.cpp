@@ -1,1 +1,37 @@
-int main() { return 0; }
+// cockpit-rush: the desktop and headless player of the game.
+#include <cstdio>
+
+#include "core/datamanager.h"
+#include "core/game.h"
+#include "platform/app/app.h"
+#include "platform/data/prefab.h"
+#include "platform/data/resources.h"
+
+using namespace platform;
+using namespace Varnholt;
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    std::string error;
+    int rc = ParseCommandLine(argc, argv, options, error);
+    if (rc < 0) return 0;
+    if (rc > 0) {
+        std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());
+        return rc;
+    }
+    AppHooks hooks;
+    hooks.loadScene = [] {
+        if (Resources::Exists<Prefab>("Scenes/Main") && !LoadScene("Scenes/Main"))
+            Log::Error("app", "the main scene could not be loaded");
+    };
+    hooks.stateName = []() -> std::string {
+        return VHBehaviour::GAME ? Game::StateName(VHBehaviour::GAME->state()) : "";
+    };
+    hooks.fillDump = [](nlohmann::json& j) {
+        Game* game = VHBehaviour::GAME.get();
+        j["state"] = game ? Game::StateName(game->state()) : "None";
+        if (auto* data = VHBehaviour::DATAMANAGER.get()) j["level"] = data->GetLevel();
+    };
+    App app(options, hooks);
+    return app.Run();
+}

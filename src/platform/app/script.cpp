@@ -52,6 +52,11 @@ bool ParseEvent(std::vector<std::string>& w, size_t i, ScriptEvent& ev, std::str
     if (k == "click") return needArg(ScriptEvent::Kind::Click);
     if (k == "key") return needArg(ScriptEvent::Kind::Key);
     if (k == "dump") return needArg(ScriptEvent::Kind::Dump);
+    if (k == "type") {
+        ev.kind = ScriptEvent::Kind::Type;
+        for (size_t j = i + 1; j < w.size(); ++j) ev.arg += (j > i + 1 ? " " : "") + w[j];
+        return true;
+    }
     if (k == "pause") return none(ScriptEvent::Kind::Pause);
     if (k == "resume") return none(ScriptEvent::Kind::Resume);
     if (k == "quit") return none(ScriptEvent::Kind::Quit);
@@ -78,16 +83,19 @@ std::optional<std::vector<ScriptLine>> ParseScript(const std::string& text, std:
         std::string why;
         size_t evAt = 0;
         if (w[0] == "at") {
-            if (w.size() < 2 || !ParseFloat(w[1], line.seconds) || line.seconds < 0) why = "'at' needs a time T >= 0";
+            if (w.size() < 2 || !ParseFloat(w[1], line.seconds) || line.seconds < 0)
+                why = "'at' needs a time T >= 0";
             evAt = 2;
         } else if (w[0] == "on") {
             line.onState = true;
-            if (w.size() < 2) why = "'on' needs a state name";
+            if (w.size() < 2)
+                why = "'on' needs a state name";
             else {
                 line.state = w[1];
                 evAt = 2;
                 if (w.size() > 2 && w[2].size() > 1 && w[2][0] == '+') {
-                    if (!ParseFloat(w[2].substr(1), line.seconds) || line.seconds < 0) why = "bad delay " + w[2];
+                    if (!ParseFloat(w[2].substr(1), line.seconds) || line.seconds < 0)
+                        why = "bad delay " + w[2];
                     evAt = 3;
                 }
             }
@@ -104,7 +112,8 @@ std::optional<std::vector<ScriptLine>> ParseScript(const std::string& text, std:
     return out;
 }
 
-void ScriptPlayer::Tick(float now, const std::string& state, const std::function<void(const ScriptEvent&)>& fire) {
+void ScriptPlayer::Tick(float now, const std::string& state,
+                        const std::function<void(const ScriptEvent&)>& fire) {
     if (_done.size() != _lines.size()) _done.assign(_lines.size(), false);
     if (state != _lastState) {
         _lastState = state;

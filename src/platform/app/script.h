@@ -8,7 +8,7 @@
 namespace platform {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Tap, Click, Key, Pause, Resume, Quit, Dump };
+    enum class Kind { Down, Move, Up, Tap, Click, Key, Type, Pause, Resume, Quit, Dump };
     Kind kind = Kind::Quit;
     float x = 0, y = 0;  // reference frame 1248 x 2688, y up
     std::string arg;     // control name, key name or dump file
@@ -16,9 +16,9 @@ struct ScriptEvent {
 
 struct ScriptLine {
     int lineNumber = 0;
-    bool onState = false;   // "on STATE [+S] EVENT" instead of "at T EVENT"
-    std::string state;      // for onState
-    float seconds = 0;      // T, or the +S offset
+    bool onState = false;  // "on STATE [+S] EVENT" instead of "at T EVENT"
+    std::string state;     // for onState
+    float seconds = 0;     // T, or the +S offset
     ScriptEvent event;
 };
 
@@ -27,13 +27,13 @@ std::optional<std::vector<ScriptLine>> ParseScript(const std::string& text, std:
 
 // Plays parsed lines against a clock and the game's state, calling `fire` for each due event.
 class ScriptPlayer {
-public:
+  public:
     explicit ScriptPlayer(std::vector<ScriptLine> lines) : _lines(std::move(lines)) {}
     // now: seconds since start (unscaled); state: the game's current state name, empty when none.
     void Tick(float now, const std::string& state, const std::function<void(const ScriptEvent&)>& fire);
     bool finished() const;
 
-private:
+  private:
     struct Pending {
         float at;
         ScriptEvent event;

@@ -18,7 +18,7 @@ enum class RoutineStep { Continue, Done };
 using RoutineId = uint64_t;
 
 class Behaviour : public Component {
-public:
+  public:
     bool isBehaviour() const override { return true; }
 
     virtual void Start() {}
@@ -61,13 +61,14 @@ public:
 
     void OnHierarchyActiveChanged(bool active) override;
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     std::vector<std::pair<std::string, std::function<void()>>> _methods;
     bool _started = false;
     bool _startQueued = false;
     uint32_t _routineGeneration = 0;
+    int _slot = -1;  // index in the engine's behaviour list
 };
 
 }  // namespace platform

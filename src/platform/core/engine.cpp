@@ -34,7 +34,9 @@ Engine& Engine::current() {
     assert(g_current && "no engine exists");
     return *g_current;
 }
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() {
+    return g_current;
+}
 
 void Engine::SetScreenSize(int w, int h) {
     if (w <= 0 || h <= 0) return;
@@ -57,13 +59,26 @@ void Engine::RunPhase(Phase phase, float dt) {
         if (_systems[i]->phases() & unsigned(phase)) _systems[i]->OnPhase(phase, dt);
 }
 
-void Engine::RegisterBehaviour(Behaviour* b) { _behaviours.push_back(b); }
+void Engine::RegisterBehaviour(Behaviour* b) {
+    b->_slot = int(_behaviours.size());
+    _behaviours.push_back(b);
+}
 void Engine::UnregisterBehaviour(Behaviour* b) {
-    auto it = std::find(_behaviours.begin(), _behaviours.end(), b);
-    if (it != _behaviours.end()) {
-        *it = nullptr;
-        _behavioursDirty = true;
-    }
+    if (b->_slot < 0 || size_t(b->_slot) >= _behaviours.size() || _behaviours[size_t(b->_slot)] != b) return;
+    _behaviours[size_t(b->_slot)] = nullptr;
+    b->_slot = -1;
+    _behavioursDirty = true;
+}
+void Engine::CompactBehaviours() {
+    if (!_behavioursDirty) return;
+    size_t w = 0;
+    for (Behaviour* b : _behaviours)
+        if (b) {
+            b->_slot = int(w);
+            _behaviours[w++] = b;
+        }
+    _behaviours.resize(w);
+    _behavioursDirty = false;
 }
 void Engine::QueueStart(Behaviour* b) {
     b->_startQueued = true;
@@ -139,10 +154,7 @@ void Engine::Frame(float unscaledDt) {
     RunPhase(Phase::Render, t.deltaTime);
     RunPhase(Phase::EndOfFrame, t.deltaTime);
     _scene->FlushDestroyed();
-    if (_behavioursDirty) {
-        std::erase(_behaviours, nullptr);
-        _behavioursDirty = false;
-    }
+    CompactBehaviours();
     g_current = saved;
 }
 
@@ -168,6 +180,7 @@ void Engine::ApplicationPause(bool paused) {
         if (b) all.emplace_back(b);
     for (auto& r : all)
         if (r && r->gameObject()->activeInHierarchy()) r->OnApplicationPause(paused);
+    onApplicationPause.Invoke(paused);
     g_current = saved;
 }
 

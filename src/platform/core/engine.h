@@ -26,7 +26,7 @@ enum class Phase : unsigned {
 };
 
 class ISystem {
-public:
+  public:
     virtual ~ISystem() = default;
     virtual unsigned phases() const = 0;  // a mask of Phase bits
     // dt: the fixed step inside Physics, the frame's delta time otherwise.
@@ -53,7 +53,7 @@ struct TimeState {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineSettings settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -90,6 +90,8 @@ public:
 
     // Application events: reach every active behaviour.
     void ApplicationPause(bool paused);
+    // Raised after the behaviours heard of a pause or resume (engine systems such as audio follow it).
+    Event<bool> onApplicationPause;
     void ApplicationQuit();
     bool isQuitting() const { return _quitting; }
     bool isPaused() const { return _paused; }
@@ -106,15 +108,15 @@ public:
     void RegisterBehaviour(Behaviour* b);
     void UnregisterBehaviour(Behaviour* b);
     void QueueStart(Behaviour* b);
-    RoutineId AddDelay(Behaviour* owner, float delay, std::function<void()> fn, bool realtime, std::string name,
-                       float repeatRate);
+    RoutineId AddDelay(Behaviour* owner, float delay, std::function<void()> fn, bool realtime,
+                       std::string name, float repeatRate);
     RoutineId AddRoutine(Behaviour* owner, std::function<RoutineStep()> step);
     void StopRoutine(RoutineId id);
     void StopRoutines(const Behaviour* owner, std::string_view name, bool namedOnly);
     bool HasRoutine(const Behaviour* owner, std::string_view name, bool namedOnly) const;
     size_t routineCount() const;
 
-private:
+  private:
     struct Routine {
         RoutineId id;
         Behaviour* owner;
@@ -134,6 +136,7 @@ private:
     void AddSystem(std::type_index type, std::unique_ptr<ISystem> system);
     void RunPhase(Phase phase, float dt);
     void RunRoutines();
+    void CompactBehaviours();
     template <class F>
     void ForEachBehaviour(F&& f);
 

@@ -1,0 +1,56 @@
+#pragma once
+// ADataManager: a typed layer over the preferences store; full key = prefix + key name + version.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/vhbehaviour.h"
+
+namespace Varnholt {
+
+class ADataManager : public VHBehaviour {
+  public:
+    explicit ADataManager(std::string p = "", int v = 1) : _version(v), _prefix(std::move(p)) {}
+
+    std::string GetKey(const std::string& key) const { return _prefix + key + std::to_string(_version); }
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key) const;
+    // Removes every key of the whole store (all stores and modules) only when forced.
+    void DeleteAll(bool forceDeletion = false) const;
+    void ForceSave() const;
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetInt(const std::string& key, int value) const;
+    bool GetBool(const std::string& key, bool defaultValue = false) const;
+    void SetBool(const std::string& key, bool value) const;
+    float GetFloat(const std::string& key, float defaultValue = 0) const;
+    void SetFloat(const std::string& key, float value) const;
+    std::string GetString(const std::string& key, const std::string& value = "") const;
+    void SetString(const std::string& key, const std::string& value) const;
+
+    template <class T>
+    T GetObject(const std::string& key, const std::string& value = "{}") const {
+        std::string text = GetString(key, value);
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (!parsed.is_discarded()) {
+            try {
+                return parsed.get<T>();
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
+        // Only text written from outside the game can get here; the caller gets a fresh value.
+        PLOG_WARN("data",
+                  "GetObject: the value of '" << GetKey(key) << "' is not valid JSON of the expected type");
+        return T{};
+    }
+    template <class T>
+    void SetObject(const std::string& key, const T& value) const {
+        SetString(key, nlohmann::json(value).dump());
+    }
+
+  protected:
+    int _version;
+    std::string _prefix;
+};
+
+}  // namespace Varnholt

@@ -1,0 +1,76 @@
+#include "core/vhbehaviour.h"
+
+#include "core/datamanager.h"
+#include "core/game.h"
+#include "framework/vhmanager.h"
+#include "levels/cam.h"
+#include "levels/resourcesmanager.h"
+#include "pilot/player.h"
+
+namespace Varnholt {
+
+using namespace platform;
+
+bool VHBehaviour::IsInit() {
+    return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM;
+}
+
+void VHBehaviour::FillRegistry() {
+    VHMANAGER = GameUtils::VHManager::instance;
+    if (IsInit()) return;
+    for (GameObject* root : Engine::current().scene().rootGameObjects()) {
+        if (!GAME) GAME = root->GetComponentInChildren<Game>(true);
+        if (!DATAMANAGER) DATAMANAGER = root->GetComponentInChildren<DataManager>(true);
+        if (!RESOURCESMANAGER) RESOURCESMANAGER = root->GetComponentInChildren<ResourcesManager>(true);
+        if (!PLAYER) PLAYER = root->GetComponentInChildren<Player>(true);
+        if (!CAM) CAM = root->GetComponentInChildren<Cam>(true);
+        if (IsInit()) return;
+    }
+}
+
+void VHBehaviour::Awake() {
+    FillRegistry();
+}
+
+void VHBehaviour::OnApplicationQuit() {
+    isQuitting = true;
+}
+
+void VHBehaviour::OnDestroy() {
+    // The engine's own flag covers components whose objects were hidden when the quit arrived.
+    if (!isQuitting && !Engine::current().isQuitting()) OnDestroyNotQuitting();
+}
+
+void VHBehaviour::InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+    if (!lambda) return;
+    CallLater(delay, std::move(lambda), unscaleTIme);
+}
+
+float VHBehaviour::ScreenScaleW() {
+    return float(Engine::current().screenWidth()) / 1248.f;
+}
+float VHBehaviour::ScreenScaleH() {
+    return float(Engine::current().screenHeight()) / 2688.f;
+}
+
+void VHBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
+                               int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                               const std::string& textPlaceholder, int characterLimit) {
+    _keyboardAction = std::move(action);
+    KeyboardRequest req{text,   keyboardType, autocorrection,  multiline,
+                        secure, alert,        textPlaceholder, characterLimit};
+    _keyboard = TouchScreenKeyboard::Open(req);
+    if (!_keyboard) return;
+    auto kb = _keyboard;
+    StartRoutine([this, kb] {  // WaitKeyboardDone
+        if (kb->status() == KeyboardStatus::Visible) return RoutineStep::Continue;
+        if (kb->status() == KeyboardStatus::Done && _keyboardAction) _keyboardAction(kb->text());
+        return RoutineStep::Done;
+    });
+}
+
+}  // namespace Varnholt
+
+#include "platform/data/registry.h"
+// A plain game component, handy as a holder in scenes.
+PLATFORM_REGISTER_COMPONENT(Varnholt::VHBehaviour) {}

@@ -1,0 +1,69 @@
+#pragma once
+// VHBehaviour: the base of every game component: the registry of the six central objects, delayed
+// callbacks, a destruction hook that knows about app shutdown, screen scale and the keyboard wrapper.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/core.h"
+#include "platform/services/keyboard.h"
+
+namespace Varnholt {
+
+class Game;
+class DataManager;
+class ResourcesManager;
+class Player;
+class Cam;
+namespace GameUtils {
+class VHManager;
+}
+
+class VHBehaviour : public platform::Behaviour {
+  public:
+    // The registry: non-owning; an entry whose object was destroyed reads as empty.
+    static inline platform::Ref<Game> GAME;
+    static inline platform::Ref<DataManager> DATAMANAGER;
+    static inline platform::Ref<ResourcesManager> RESOURCESMANAGER;
+    static inline platform::Ref<GameUtils::VHManager> VHMANAGER;
+    static inline platform::Ref<Player> PLAYER;
+    static inline platform::Ref<Cam> CAM;
+
+    Game* game() const { return GAME.get(); }
+    DataManager* dataManager() const { return DATAMANAGER.get(); }
+    ResourcesManager* resourcesManager() const { return RESOURCESMANAGER.get(); }
+    GameUtils::VHManager* vhManager() const { return VHMANAGER.get(); }
+    Player* player() const { return PLAYER.get(); }
+    Cam* cam() const { return CAM.get(); }
+
+    bool isQuitting = false;
+
+    // The creation hook fills the registry; overrides call it first.
+    void Awake() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+    virtual void OnDestroyNotQuitting() {}
+
+    // True when GAME, DATAMANAGER, RESOURCESMANAGER, PLAYER and CAM all refer to live objects.
+    static bool IsInit();
+    // Runs lambda once after delay seconds of game time (or real time); never inside this call; dies with
+    // this component or when its object is hidden.
+    void InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme = false);
+
+    static float ScreenScaleW();
+    static float ScreenScaleH();
+
+    void OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
+                      int keyboardType = 0, bool autocorrection = true, bool multiline = false,
+                      bool secure = false, bool alert = false, const std::string& textPlaceholder = "",
+                      int characterLimit = 0);
+
+    // Scans the active scene's roots for the empty entries (hidden objects included).
+    static void FillRegistry();
+
+  protected:
+    std::shared_ptr<platform::TouchScreenKeyboard> _keyboard;
+    std::function<void(const std::string&)> _keyboardAction;
+};
+
+}  // namespace Varnholt

@@ -1,0 +1,280 @@
+#include "platform/app/app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/app/window.h"
+#include "platform/audio/audiosystem.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/data/playerprefs.h"
+#include "platform/render/renderer.h"
+#include "platform/services/keyboard.h"
+
+namespace platform {
+
+int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
+    CLI::App cli{"Cockpit Rush: pilot a walking mecha from inside its cockpit."};
+    cli.add_flag("--headless", o.headless, "no window; fixed frame time; deterministic from --seed");
+    cli.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--dt", o.dt, "frame time in seconds for headless runs (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--seed", o.seed, "seed of the random source");
+    cli.add_option("--data-dir", o.dataDir, "folder of the saved preferences");
+    cli.add_option("--config", o.config, "framework configuration file (default assets/VHConfigData.json)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--script", o.script, "replay timed inputs from FILE")->check(CLI::ExistingFile);
+    cli.add_option("--autoplay", o.autoplay, "a bot plays N levels")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--validate-levels", o.validateLevels,
+                 "the bot plays every map and lists those it cannot finish");
+    cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG");
+    cli.add_option("--dump-state", o.dumpState, "write the game's state as JSON at exit");
+    cli.add_option("--log", o.logCategories, "comma-separated debug log categories, or all");
+    cli.add_option("--audio-out", o.audioOut, "headless: mix all sound into a WAV file");
+    cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::fputs(cli.help().c_str(), stdout);
+        return -1;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return 2;
+    }
+    for (auto& p : o.prefs) {
+        PrefAssignment a;
+        if (!ParsePrefAssignment(p, a, error)) return 2;
+    }
+    return 0;
+}
+
+bool ParsePrefAssignment(const std::string& text, PrefAssignment& out, std::string& error) {
+    auto eq = text.find('=');
+    auto colon = eq == std::string::npos ? std::string::npos : text.find(':', eq);
+    if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
+        error = "--pref " + text + ": expected KEY=int:V, KEY=float:V or KEY=string:V";
+        return false;
+    }
+    out.key = text.substr(0, eq);
+    std::string type = text.substr(eq + 1, colon - eq - 1);
+    std::string value = text.substr(colon + 1);
+    try {
+        size_t used = 0;
+        if (type == "int") {
+            out.type = PrefAssignment::Type::Int;
+            out.i = std::stoi(value, &used);
+            if (used != value.size()) throw std::invalid_argument("trailing");
+        } else if (type == "float") {
+            out.type = PrefAssignment::Type::Float;
+            out.f = std::stof(value, &used);
+            if (used != value.size()) throw std::invalid_argument("trailing");
+        } else if (type == "string") {
+            out.type = PrefAssignment::Type::String;
+            out.s = value;
+        } else {
+            error = "--pref " + text + ": the type must be int, float or string";
+            return false;
+        }
+    } catch (const std::exception&) {
+        error = "--pref " + text + ": '" + value + "' is not a valid " + type;
+        return false;
+    }
+    return true;
+}
+
+App::App(AppOptions options, AppHooks hooks) : _options(std::move(options)), _hooks(std::move(hooks)) {}
+App::~App() {
+    Shutdown();
+}
+
+bool App::Setup(std::string& error) {
+    if (!_options.logCategories.empty()) Log::SetCategories(_options.logCategories);
+    Random::InitState(_options.seed);
+    if (!_options.script.empty()) {
+        std::ifstream in(_options.script);
+        if (!in) {
+            error = "cannot read script " + _options.script;
+            return false;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto lines = ParseScript(ss.str(), error);
+        if (!lines) {
+            error = _options.script + ": " + error;
+            return false;
+        }
+        _script = std::make_unique<ScriptPlayer>(std::move(*lines));
+    }
+    PlayerPrefs::Open(_options.dataDir.empty() ? PlayerPrefs::DefaultDataDir()
+                                               : std::filesystem::path(_options.dataDir));
+    for (auto& p : _options.prefs) {
+        PrefAssignment a;
+        std::string why;
+        if (!ParsePrefAssignment(p, a, why)) continue;  // checked while parsing the command line
+        switch (a.type) {
+            case PrefAssignment::Type::Int:
+                PlayerPrefs::SetInt(a.key, a.i);
+                break;
+            case PrefAssignment::Type::Float:
+                PlayerPrefs::SetFloat(a.key, a.f);
+                break;
+            case PrefAssignment::Type::String:
+                PlayerPrefs::SetString(a.key, a.s);
+                break;
+        }
+    }
+    EngineSettings settings;
+    settings.headless = _options.headless;
+    _engine = std::make_unique<Engine>(settings);
+    // Sound follows the application: silent in the background, mixed into a file when asked.
+    _engine->onApplicationPause.AddListener(
+        [this](bool paused) { _engine->System<AudioSystem>().SetPaused(paused); });
+    if (!_options.audioOut.empty()) _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
+    // A window when playing on a desktop, an offscreen surface when a headless run wants a picture.
+    if (!_options.headless || !_options.screenshot.empty()) {
+        _window = std::make_unique<Window>(*_engine);
+        WindowSettings ws;
+        ws.headless = _options.headless;
+        if (_window->Open(ws)) {
+            _engine->SetScreenSize(_window->pixelWidth(), _window->pixelHeight());
+            if (!_engine->System<Renderer>().Attach(*_window))
+                PLOG_ERROR("app", "the renderer could not start");
+            if (!_options.headless && _window->offscreen())
+                PLOG_WARN("app",
+                          "no display: running offscreen (video driver " << _window->videoDriver() << ")");
+        } else {
+            _window.reset();
+            if (!_options.headless) {
+                error = "no window could be opened (see the log); use --headless to run without one";
+                return false;
+            }
+        }
+    }
+    if (_hooks.loadScene) _hooks.loadScene();
+    return true;
+}
+
+bool App::shouldStop() const {
+    if (_stop || _engine->quitRequested()) return true;
+    if (_options.frames >= 0) return _framesRun >= _options.frames;
+    // Without a frame count, a headless run with nothing driving it stops after ten seconds of frames.
+    if (_options.headless && !_script && _options.autoplay == 0 && !_options.validateLevels)
+        return _framesRun >= 600;
+    return false;
+}
+
+void App::Fire(const ScriptEvent& ev) {
+    switch (ev.kind) {
+        case ScriptEvent::Kind::Pause:
+            _engine->ApplicationPause(true);
+            break;
+        case ScriptEvent::Kind::Resume:
+            _engine->ApplicationPause(false);
+            break;
+        case ScriptEvent::Kind::Quit:
+            _engine->RequestQuit();
+            break;
+        case ScriptEvent::Kind::Dump:
+            WriteDump(ev.arg);
+            break;
+        case ScriptEvent::Kind::Key:
+            if (auto kb = TouchScreenKeyboard::current()) {
+                if (ev.arg == "Return" || ev.arg == "Enter")
+                    kb->Confirm();
+                else if (ev.arg == "Escape")
+                    kb->Cancel();
+            }
+            break;
+        case ScriptEvent::Kind::Type:
+            if (auto kb = TouchScreenKeyboard::current()) kb->SetText(ev.arg);
+            break;
+        default:
+            // Pointer and click events need the input and UI layers.
+            PLOG_DEBUG("app", "script event not routed yet");
+            break;
+    }
+}
+
+void App::Step() {
+    if (_script) {
+        std::string state = _hooks.stateName ? _hooks.stateName() : "";
+        _script->Tick(float(_engine->time().unscaledTime), state,
+                      [this](const ScriptEvent& ev) { Fire(ev); });
+    }
+    float dt = _options.dt;
+    if (_window) _window->PumpEvents();
+    if (!_options.headless) {
+        // Windowed: real elapsed time, bounded so a stall does not become a leap.
+        double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        dt = _lastTicks < 0 ? 1.f / 60.f : float(std::clamp(now - _lastTicks, 0.0005, 0.1));
+        _lastTicks = now;
+    }
+    _engine->Frame(dt);
+    ++_framesRun;
+}
+
+nlohmann::json App::DumpState() {
+    nlohmann::json j;
+    j["frames"] = _framesRun;
+    j["time"] = _engine ? _engine->time().time : 0.0;
+    if (_hooks.fillDump) _hooks.fillDump(j);
+    j["prefs"] = PlayerPrefs::ToJson();
+    return j;
+}
+
+bool App::WriteDump(const std::string& path) {
+    std::string text = DumpState().dump(2) + "\n";
+    if (path == "-" || path == "/dev/stdout") {
+        std::fputs(text.c_str(), stdout);
+        return true;
+    }
+    std::ofstream out(path);
+    if (!out || !(out << text)) {
+        PLOG_ERROR("app", "cannot write the state dump to " << path);
+        return false;
+    }
+    return true;
+}
+
+int App::Run() {
+    std::string error;
+    if (!Setup(error)) {
+        std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());
+        return 2;
+    }
+    int code = 0;
+    if ((_options.autoplay > 0 || _options.validateLevels) && _hooks.runBot) {
+        code = _hooks.runBot(*this);
+    } else {
+        while (!shouldStop()) Step();
+    }
+    if (!_options.screenshot.empty()) {
+        auto* renderer = _engine->FindSystem<Renderer>();
+        if (!renderer || !renderer->Screenshot(_options.screenshot)) {
+            std::fprintf(stderr, "cockpit-rush: could not write the screenshot %s\n",
+                         _options.screenshot.c_str());
+            code = code ? code : 1;
+        }
+    }
+    _engine->ApplicationQuit();
+    if (!_options.dumpState.empty() && !WriteDump(_options.dumpState)) code = code ? code : 1;
+    Shutdown();
+    return code;
+}
+
+void App::Shutdown() {
+    if (!_engine) return;
+    if (auto* renderer = _engine->FindSystem<Renderer>()) renderer->Detach();
+    _engine.reset();
+    _window.reset();
+    PlayerPrefs::Close();
+}
+
+}  // namespace platform

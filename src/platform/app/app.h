@@ -1,0 +1,91 @@
+#pragma once
+// App: the player loop around the engine: command line, preferences, script replay, state dump, exit code.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/script.h"
+#include "platform/core/engine.h"
+
+namespace platform {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;  // -1: until quit (headless without a script or bot: a default length)
+    float dt = 1.f / 60.f;
+    uint64_t seed = 0;
+    std::string dataDir;  // empty: the user's data folder
+    std::string config;
+    std::string script;
+    int autoplay = 0;
+    bool validateLevels = false;
+    std::string screenshot;
+    std::string dumpState;
+    std::string logCategories;
+    std::string audioOut;
+    std::vector<std::string> prefs;  // KEY=int:V | KEY=float:V | KEY=string:V
+};
+
+// Parses the command line. Returns 0 to go on, -1 when help was shown (exit 0), or an exit code for a
+// bad argument with one clear line written to `error`.
+int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error);
+
+// A "--pref" entry: KEY=int:V | KEY=float:V | KEY=string:V. False with a reason on a malformed entry.
+struct PrefAssignment {
+    std::string key;
+    enum class Type { Int, Float, String } type = Type::Int;
+    int i = 0;
+    float f = 0;
+    std::string s;
+};
+bool ParsePrefAssignment(const std::string& text, PrefAssignment& out, std::string& error);
+
+// What the game plugs into the loop; the engine layer never sees game types.
+struct AppHooks {
+    std::function<void()> loadScene;                // builds the game's scene
+    std::function<std::string()> stateName;         // current game state name, for "on STATE" lines
+    std::function<void(nlohmann::json&)> fillDump;  // adds the game's fields to a state dump
+    // Drives the game when --autoplay or --validate-levels is set; returns the exit code.
+    std::function<int(class App&)> runBot;
+};
+
+class Window;
+
+class App {
+  public:
+    App(AppOptions options, AppHooks hooks);
+    ~App();
+
+    // Runs to the end; returns the process exit code.
+    int Run();
+
+    Engine& engine() { return *_engine; }
+    const AppOptions& options() const { return _options; }
+    // One frame: script events, then the engine frame.
+    void Step();
+    bool shouldStop() const;
+    nlohmann::json DumpState();
+    bool WriteDump(const std::string& path);
+    // Runs a script event now (the bot and scripts share this path).
+    void Fire(const ScriptEvent& ev);
+
+  private:
+    bool Setup(std::string& error);
+    void Shutdown();
+
+    AppOptions _options;
+    AppHooks _hooks;
+    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<Window> _window;
+    std::unique_ptr<ScriptPlayer> _script;
+    int _framesRun = 0;
+    bool _stop = false;
+    double _lastTicks = -1;  // windowed runs: real time of the previous frame
+};
+
+}  // namespace platform
