@@ -1,11 +1,13 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/ui/kinds.h"
 #include "platform/ui/recttransform.h"
 #include "platform/ui/uisystem.h"
 
@@ -15,9 +17,14 @@ float Canvas::scaleFactor() const {
     Engine& e = gameObject()->scene()->engine();
     float w = float(e.screenWidth()), h = float(e.screenHeight());
     if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
+    glm::vec4 inputs(w, h, referenceResolution);
+    if (inputs == _scaleInputs && matchWidthOrHeight == _matchInput) return _scale;
     float t = std::clamp(matchWidthOrHeight, 0.f, 1.f);
     float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
-    return std::exp2(lw + (lh - lw) * t);
+    _scaleInputs = inputs;
+    _matchInput = matchWidthOrHeight;
+    _scale = std::exp2(lw + (lh - lw) * t);
+    return _scale;
 }
 
 glm::vec2 Canvas::size() const {
@@ -27,7 +34,7 @@ glm::vec2 Canvas::size() const {
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>())
+        if (auto* c = uidetail::CanvasOf(t->gameObject()))
             if (c->enabled()) return false;
     return true;
 }
@@ -41,17 +48,18 @@ RectTransform* Canvas::rectTransform() const {
 }
 
 void Canvas::Awake() {
-    RectTransform::Ensure(gameObject());
+    RectTransform::Ensure(gameObject())->_canvas = this;
     gameObject()->scene()->engine().System<UISystem>().Register(this);
 }
 
 void Canvas::OnDestroy() {
+    if (RectTransform* rt = uidetail::RectOf(gameObject()); rt && rt->_canvas == this) rt->_canvas.reset();
     if (auto* ui = gameObject()->scene()->engine().FindSystem<UISystem>()) ui->Unregister(this);
 }
 
 void Canvas::ApplyScreen() const {
     Engine& e = gameObject()->scene()->engine();
-    RectTransform* rt = gameObject()->GetComponent<RectTransform>();
+    RectTransform* rt = uidetail::RectOf(gameObject());
     float s = scaleFactor();
     if (rt) {
         rt->_anchorMin = rt->_anchorMax = glm::vec2(0);

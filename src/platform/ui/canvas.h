@@ -12,6 +12,7 @@
 // positions are screen pixels (y up, origin bottom-left). A canvas below another canvas is an ordinary
 // rect of its parent; its sortingOrder is not used.
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/core/component.h"
 
@@ -46,6 +47,10 @@ class Canvas final : public Component {
     friend class RectTransform;
     // Places the root canvas on the screen (RectTransform::Refresh calls it).
     void ApplyScreen() const;
+
+    // The scale for the inputs it was last computed from.
+    mutable glm::vec4 _scaleInputs{-1};
+    mutable float _matchInput = -1, _scale = 1;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/transform.h"
+#include "platform/ui/kinds.h"
 
 namespace platform {
 
@@ -12,14 +13,16 @@ void HorizontalLayoutGroup::Awake() {
 }
 
 void HorizontalLayoutGroup::Arrange() {
-    RectTransform* self = RectTransform::Ensure(gameObject());
+    ArrangeIn(RectTransform::Ensure(gameObject())->rect());
+}
+
+void HorizontalLayoutGroup::ArrangeIn(const Rect& r) {
     std::vector<RectTransform*> kids;
     for (Transform* c : transform()->children())
         if (c->gameObject()->activeSelf())
-            if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) kids.push_back(rt);
+            if (auto* rt = uidetail::RectOf(c->gameObject())) kids.push_back(rt);
     if (kids.empty()) return;
 
-    Rect r = self->rect();
     float innerW = r.width() - padding.left - padding.right;
     float innerH = r.height() - padding.top - padding.bottom;
     float n = float(kids.size());
@@ -43,9 +46,8 @@ void HorizontalLayoutGroup::Arrange() {
         glm::vec2 s = sizes[i];
         float yFromTop = padding.top + (innerH - s.y) * (1.f - align.y);
         glm::vec2 p = k->pivot();
-        k->SetAnchors({0, 1}, {0, 1});
-        k->SetSizeDelta(s);
-        k->SetAnchoredPosition({x + s.x * p.x, -(yFromTop + s.y * (1.f - p.y))});
+        k->SetDriven({0, 1}, s, {x + s.x * p.x, -(yFromTop + s.y * (1.f - p.y))});
+        k->SyncWith(r);
         x += s.x + spacing;
     }
 }

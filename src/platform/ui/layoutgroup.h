@@ -28,6 +28,10 @@ class HorizontalLayoutGroup final : public Component {
 
     void Arrange();
     void Awake() override;
+
+  private:
+    friend class UISystem;
+    void ArrangeIn(const Rect& self);
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/kinds.h"
 
 namespace platform {
 namespace {
@@ -15,16 +16,24 @@ bool Near(glm::vec2 a, glm::vec2 b) {
     return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f;
 }
 
-RectTransform* ParentRectTransform(const Transform* t) {
-    Transform* p = t->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}  // namespace
+
+RectTransform* RectTransform::parentRectTransform() const {
+    const Transform* p = transform()->parent();
+    if (!p) return nullptr;
+    if (p == _parentRtFor)
+        if (RectTransform* rt = _parentRt.get()) return rt;
+    // A miss is not cached: a parent may gain its RectTransform later.
+    RectTransform* rt = uidetail::RectOf(p->gameObject());
+    _parentRt = rt;
+    _parentRtFor = p;
+    return rt;
 }
 
-Canvas* DrivingCanvas(const RectTransform* rt) {
-    Canvas* c = rt->gameObject()->GetComponent<Canvas>();
+Canvas* RectTransform::drivingCanvas() const {
+    Canvas* c = _canvas.get();
     return (c && c->enabled() && c->isRootCanvas()) ? c : nullptr;
 }
-}  // namespace
 
 glm::vec2 AnchorFraction(TextAnchor a) {
     int i = int(a);
@@ -37,7 +46,7 @@ void RectTransform::Awake() {
 }
 
 RectTransform* RectTransform::Ensure(GameObject* go) {
-    if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+    if (auto* rt = uidetail::RectOf(go)) return rt;
     return go->AddComponent<RectTransform>();
 }
 
@@ -88,7 +97,7 @@ void RectTransform::SetAnchoredPosition(glm::vec2 v) {
 }
 
 Rect RectTransform::ParentRect() const {
-    if (RectTransform* p = ParentRectTransform(transform())) return p->rect();
+    if (RectTransform* p = parentRectTransform()) return p->rect();
     return {};  // no parent rect: anchors collapse onto the parent's origin
 }
 
@@ -126,14 +135,23 @@ void RectTransform::Write() const {
 
 Rect RectTransform::Sync() const {
     TakeTransformMoves();
-    if (Canvas* c = DrivingCanvas(this)) {
+    if (drivingCanvas()) return Place({});
+    // One read of the parent's rect per sync: reads walk up the hierarchy.
+    return Place(ParentRect());
+}
+
+Rect RectTransform::SyncWith(const Rect& parent) const {
+    TakeTransformMoves();
+    return Place(parent);
+}
+
+Rect RectTransform::Place(const Rect& p) const {
+    if (Canvas* c = drivingCanvas()) {
         c->ApplyScreen();
         _written = glm::vec2(transform()->localPosition());
         glm::vec2 size = c->size();
         return {-_pivot * size, size};
     }
-    // One read of the parent's rect per sync: reads walk up the hierarchy.
-    Rect p = ParentRect();
     glm::vec2 a0 = p.min + _anchorMin * p.size, a1 = p.min + _anchorMax * p.size;
     glm::vec2 local = a0 + (a1 - a0) * _pivot + _anchoredPosition;
     glm::vec3 cur = transform()->localPosition();
@@ -141,6 +159,13 @@ Rect RectTransform::Sync() const {
     _written = glm::vec2(transform()->localPosition());
     glm::vec2 size = (a1 - a0) + _sizeDelta;
     return {-_pivot * size, size};
+}
+
+void RectTransform::SetDriven(glm::vec2 anchor, glm::vec2 size, glm::vec2 anchoredPosition) {
+    TakeTransformMoves();
+    _anchorMin = _anchorMax = anchor;
+    _sizeDelta = size;
+    _anchoredPosition = anchoredPosition;
 }
 
 void RectTransform::Refresh() const {
@@ -189,7 +214,7 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 p) const {
 Canvas* RectTransform::canvas() const {
     Canvas* found = nullptr;
     for (Transform* t = transform(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>())
+        if (auto* c = uidetail::CanvasOf(t->gameObject()))
             if (c->enabled()) found = c;
     return found;
 }

@@ -94,7 +94,16 @@ class RectTransform final : public Component {
 
   private:
     friend class Canvas;
+    friend class HorizontalLayoutGroup;
+    friend class UISystem;
     Rect ParentRect() const;
+    RectTransform* parentRectTransform() const;
+    Canvas* drivingCanvas() const;
+    // Sync against a parent rect the caller already has (the top-down layout pass).
+    Rect SyncWith(const Rect& parent) const;
+    Rect Place(const Rect& parent) const;
+    // Layout groups set a child's rect without laying it out; the pass places it next.
+    void SetDriven(glm::vec2 anchor, glm::vec2 size, glm::vec2 anchoredPosition);
     void TakeTransformMoves() const;
     void Write() const;
     Rect Sync() const;  // takes Transform moves, writes the Transform, returns the own rect
@@ -106,6 +115,11 @@ class RectTransform final : public Component {
     mutable glm::vec2 _written{0};
     mutable bool _synced = false;
     mutable const void* _lastParent = nullptr;
+    // The parent's RectTransform, looked up again when the parent changes or it dies.
+    mutable Ref<RectTransform> _parentRt;
+    mutable const Transform* _parentRtFor = nullptr;
+    // A Canvas on this object (it tells us), which drives the rect when it is a root canvas.
+    Ref<Canvas> _canvas;
 };
 
 // A new object with a RectTransform, under `parent` (or a root).

@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/kinds.h"
 #include "platform/ui/layoutgroup.h"
 #include "platform/ui/recttransform.h"
 
@@ -22,8 +23,8 @@ struct HandlerRef {
 std::vector<HandlerRef> HandlersOf(const GameObject* go) {
     std::vector<HandlerRef> out;
     for (auto& c : go->components())
-        if (!c->destroyPending() && c->enabled())
-            if (auto* h = dynamic_cast<APointerHandler*>(c.get())) out.push_back({c.get(), h});
+        if (!c->destroyPending() && c->enabled() && uidetail::KindOf(c.get()).handler)
+            out.push_back({c.get(), dynamic_cast<APointerHandler*>(c.get())});
     std::stable_sort(out.begin(), out.end(), [](const HandlerRef& a, const HandlerRef& b) {
         return a.handler->handlerOrder() < b.handler->handlerOrder();
     });
@@ -40,20 +41,28 @@ void Send(const GameObject* go, F&& f) {
 void CollectInto(const GameObject* go, std::vector<Graphic*>& out) {
     if (!go->activeInHierarchy()) return;
     for (auto& c : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->destroyPending() && g->isDrawn())
-            out.push_back(g);
+        if (!c->destroyPending() && uidetail::KindOf(c.get()).graphic)
+            if (auto* g = static_cast<Graphic*>(c.get()); g->isDrawn()) out.push_back(g);
     for (Transform* t : go->transform()->children()) CollectInto(t->gameObject(), out);
 }
 
-void LayoutTree(GameObject* go) {
-    if (auto* rt = go->GetComponent<RectTransform>()) rt->Refresh();
+}  // namespace
+
+// Top down, each rect placed in its parent's rect just computed: one sync per object.
+void UISystem::LayoutTree(GameObject* go, const Rect* parentRect) {
+    Rect own;
+    if (RectTransform* rt = uidetail::RectOf(go)) own = parentRect ? rt->SyncWith(*parentRect) : rt->rect();
     if (!go->activeInHierarchy()) return;  // hidden parts are brought in line when they are read
-    if (auto* group = go->GetComponent<HorizontalLayoutGroup>(); group && group->enabled()) group->Arrange();
-    for (Transform* t : go->transform()->children()) LayoutTree(t->gameObject());
+    if (auto* group = uidetail::LayoutGroupOf(go); group && group->enabled()) group->ArrangeIn(own);
+    for (Transform* t : go->transform()->children()) LayoutTree(t->gameObject(), &own);
 }
 
+namespace {
+
 bool HasHandler(const GameObject* go) {
-    return !HandlersOf(go).empty();
+    for (auto& c : go->components())
+        if (!c->destroyPending() && c->enabled() && uidetail::KindOf(c.get()).handler) return true;
+    return false;
 }
 }  // namespace
 
@@ -110,7 +119,7 @@ std::vector<Graphic*> UISystem::DrawList() const {
 
 void UISystem::UpdateLayout() {
     std::erase_if(_canvases, [](const Ref<Canvas>& r) { return !r; });
-    for (Canvas* c : canvases()) LayoutTree(c->gameObject());
+    for (Canvas* c : canvases()) LayoutTree(c->gameObject(), nullptr);
 }
 
 bool UISystem::IsInteractableControl(const GameObject* go) {

@@ -27,6 +27,7 @@ namespace platform {
 
 class Canvas;
 class Graphic;
+struct Rect;
 
 class UISystem final : public ISystem {
   public:
@@ -74,6 +75,7 @@ class UISystem final : public ISystem {
         Ref<GameObject> control;
         PointerEventData data;
     };
+    static void LayoutTree(GameObject* go, const Rect* parentRect);
     bool OnDown(const PointerEvent& e);
     void OnTaken(const PointerEvent& e);
 
