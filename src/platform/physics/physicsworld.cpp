@@ -199,6 +199,9 @@ void WorldImpl::AddBody(Rigidbody* rb) {
 void WorldImpl::RemoveBody(BodyState* b) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->inWorld = false;
+    // Its colliders become static (or go with it): their contacts end without exits, as if switched off.
+    for (ColliderState* c : b->children) DropContacts(c);
+    for (ColliderState* c : b->triggers) DropContacts(c);
     for (ColliderState* c : b->children) {
         c->body = nullptr;
         c->childIndex = -1;

@@ -275,3 +275,52 @@ TEST_F(PhysicsTest, LayerPairSwitchStopsOnlyThatPair) {
     Steps(60);
     EXPECT_NEAR(pilot->transform()->position().y, 0.5f, 0.05f);  // lands on the deck again
 }
+
+// Children of one body on different layers: the switch filters each child, not the body as a whole.
+TEST_F(PhysicsTest, LayerSwitchFiltersEachChildOfABody) {
+    auto* wall = Make("wall", {0, 0, 0});
+    wall->SetLayer(11);
+    Box(wall, {4, 1, 1});
+    Record(wall);
+    auto* mecha = Make("mecha", {0, 0, 0});
+    Body(mecha, /*kinematic=*/true);
+    auto* left = Make("left", {-1, 0, 0}, mecha->transform());
+    left->SetLayer(9);
+    Box(left, glm::vec3(0.5f));
+    auto* right = Make("right", {1, 0, 0}, mecha->transform());
+    Box(right, glm::vec3(0.5f));
+    Steps(2);
+    ASSERT_EQ(Count("wall", "CollisionEnter", "left"), 1);
+    ASSERT_EQ(Count("wall", "CollisionEnter", "right"), 1);
+
+    world.IgnoreLayerCollision(9, 11);
+    events.clear();
+    Steps(10);
+    EXPECT_EQ(Count("wall", "CollisionExit", "left"), 1);
+    EXPECT_EQ(Count("wall", "CollisionStay", "left"), 0);
+    EXPECT_EQ(Count("wall", "CollisionStay", "right"), 10);
+    EXPECT_EQ(Count("wall", "CollisionExit", "right"), 0);
+    world.IgnoreLayerCollision(9, 11, false);
+    Steps(1);
+    EXPECT_EQ(Count("wall", "CollisionEnter", "left"), 1);
+}
+
+// A rigidbody switched off leaves its colliders static: their contacts end without exits.
+TEST_F(PhysicsTest, RemovingTheBodyEndsItsCollidersContactsSilently) {
+    auto* mecha = Make("mecha", {0, 0, 0});
+    Body(mecha, /*kinematic=*/true);
+    Box(mecha);
+    Record(mecha);
+    auto* ball = Make("ball", {0, 0, 0.5f});
+    Rigidbody* rb = Body(ball, false, false);
+    ball->AddComponent<SphereCollider>();
+    Steps(2);
+    ASSERT_EQ(Count("mecha", "CollisionEnter", "ball"), 1);
+    rb->SetEnabled(false);  // the ball is a static collider from now on
+    EXPECT_EQ(world.contactCount(), 0u);
+    Steps(3);
+    EXPECT_EQ(Count("mecha", "CollisionExit"), 0);
+    EXPECT_EQ(Count("mecha", "CollisionEnter", "ball"), 2);  // met again, as a static collider
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0.5f}, 0.1f).size(), 2u);
+}
