@@ -54,9 +54,13 @@ void Engine::AddSystem(std::type_index type, std::unique_ptr<ISystem> system) {
 }
 
 void Engine::RunPhase(Phase phase, float dt) {
-    // Index loop: a system may create another system from inside its phase.
-    for (size_t i = 0; i < _systems.size(); ++i)
-        if (_systems[i]->phases() & unsigned(phase)) _systems[i]->OnPhase(phase, dt);
+    // A snapshot: a system created from inside a phase (and the re-sort that adds it) waits for the next one.
+    assert(_systems.size() <= 64 && "more engine systems than a phase snapshot holds");
+    ISystem* snapshot[64];
+    size_t n = 0;
+    for (auto& s : _systems)
+        if ((s->phases() & unsigned(phase)) && n < 64) snapshot[n++] = s.get();
+    for (size_t i = 0; i < n; ++i) snapshot[i]->OnPhase(phase, dt);
 }
 
 void Engine::RegisterBehaviour(Behaviour* b) {

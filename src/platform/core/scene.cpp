@@ -142,6 +142,12 @@ void Scene::Destroy(Object* o) {
         return;
     }
     o->_destroyPending = true;
+    // The whole subtree reads as going: searches and tweens skip children of a destroyed object too.
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        std::vector<GameObject*> sub;
+        CollectSubtree(go, sub);
+        for (GameObject* g : sub) g->_destroyPending = true;
+    }
     _pendingDestroy.emplace_back(o);
 }
 
