@@ -12,6 +12,8 @@
 #include "platform/app/window.h"
 #include "platform/audio/audiosystem.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/ui/uisystem.h"
 #include "platform/core/random.h"
 #include "platform/data/playerprefs.h"
 #include "platform/render/renderer.h"
@@ -169,6 +171,11 @@ bool App::shouldStop() const {
     return false;
 }
 
+glm::vec2 App::ToScreen(const ScriptEvent& ev) const {
+    // Scripts speak the 1248 x 2688 reference frame; the screen may be any size.
+    return {ev.x * float(_engine->screenWidth()) / 1248.f, ev.y * float(_engine->screenHeight()) / 2688.f};
+}
+
 void App::Fire(const ScriptEvent& ev) {
     switch (ev.kind) {
         case ScriptEvent::Kind::Pause:
@@ -185,18 +192,21 @@ void App::Fire(const ScriptEvent& ev) {
             break;
         case ScriptEvent::Kind::Key:
             if (auto kb = TouchScreenKeyboard::current()) {
-                if (ev.arg == "Return" || ev.arg == "Enter")
-                    kb->Confirm();
-                else if (ev.arg == "Escape")
-                    kb->Cancel();
+                if (ev.arg == "Return" || ev.arg == "Enter") kb->Confirm();
+                else if (ev.arg == "Escape") kb->Cancel();
             }
+            _engine->System<Input>().KeyPress(ev.arg);
+            break;
+        case ScriptEvent::Kind::Down: _engine->System<Input>().PointerDown(kScriptPointerId, ToScreen(ev)); break;
+        case ScriptEvent::Kind::Move: _engine->System<Input>().PointerMove(kScriptPointerId, ToScreen(ev)); break;
+        case ScriptEvent::Kind::Up: _engine->System<Input>().PointerUp(kScriptPointerId, ToScreen(ev)); break;
+        case ScriptEvent::Kind::Tap: _engine->System<Input>().Tap(ToScreen(ev)); break;
+        case ScriptEvent::Kind::Click:
+            if (!_engine->System<UISystem>().ClickByName(ev.arg))
+                PLOG_WARN("app", "script: no active control named '" << ev.arg << "' to click");
             break;
         case ScriptEvent::Kind::Type:
             if (auto kb = TouchScreenKeyboard::current()) kb->SetText(ev.arg);
-            break;
-        default:
-            // Pointer and click events need the input and UI layers.
-            PLOG_DEBUG("app", "script event not routed yet");
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/script.h"
@@ -76,6 +77,7 @@ class App {
 
   private:
     bool Setup(std::string& error);
+    glm::vec2 ToScreen(const ScriptEvent& ev) const;
     void Shutdown();
 
     AppOptions _options;
