@@ -9,12 +9,13 @@
 #include "platform/render/light.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
 using namespace platform;
 
-// 500 cubes in rows before a camera tilted down like the game's.
+// 500 cubes in rows before a camera tilted down like the game's, under a HUD of 50 images.
 struct Scene {
     Engine engine;
     Window window{engine};
@@ -39,6 +40,21 @@ struct Scene {
             go->transform()->SetEulerAngles({0, float(i * 7 % 90), 0});
             auto* r = go->AddComponent<MeshRenderer>();
             r->SetColor(Color::HSVToRGB(float(i % 12) / 12.f, 0.7f, 0.9f));
+        }
+        GameObject* canvas = CreateUIObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (int i = 0; i < 50; ++i) {
+            GameObject* go = CreateUIObject("iCell", canvas->transform());
+            auto* rt = go->GetComponent<RectTransform>();
+            rt->SetAnchors({0, 0}, {0, 0});
+            rt->SetSizeDelta({110, 110});
+            rt->SetAnchoredPosition({80.f + float(i % 10) * 120.f, 2000.f + float(i / 10) * 120.f});
+            auto* image = go->AddComponent<Image>();
+            image->color = Color::HSVToRGB(float(i % 7) / 7.f, 0.5f, 1.f, 0.8f);
+            if (i % 3 == 0) {
+                image->type = Image::Type::Filled;
+                image->SetFillAmount(0.6f);
+            }
         }
         engine.Frame(1.f / 60.f);
         renderer->Finish();

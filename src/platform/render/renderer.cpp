@@ -8,15 +8,18 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/anim/particle_system.h"
 #include "platform/app/window.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/render/billboards.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/render/sprite.h"
+#include "platform/render/uipass.h"
 
 namespace platform {
 namespace {
@@ -109,6 +112,11 @@ struct Renderer::Gpu {
     std::vector<Pending> blended;
     std::vector<Instance> upload;
     std::vector<Batch> batches;
+    size_t opaqueBatches = 0;  // batches before this index draw opaque, the rest blended
+    std::vector<ParticleVertex> particles;
+    std::vector<Billboard> billboards;
+    BillboardPass billboardPass;
+    UiPass ui;
 
     bool Create();
     void Destroy();
@@ -156,11 +164,14 @@ bool Renderer::Gpu::Create() {
         m.radius = glm::length(data.boundsMax - m.centre);
     }
     glBindVertexArray(0);
+    if (!billboardPass.Create() || !ui.Create()) return false;
     gl::CheckErrors("renderer setup");
     return true;
 }
 
 void Renderer::Gpu::Destroy() {
+    billboardPass.Destroy();
+    ui.Destroy();
     for (auto& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vertices);
@@ -336,6 +347,7 @@ void Renderer::RenderFrame() {
     glClearDepthf(1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* c : cameras()) DrawCamera(*c, w, h);
+    _stats.drawCalls += _gpu->ui.Draw(_engine, _stats.uiElements);
 
     GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
@@ -436,7 +448,7 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
             g.batches.push_back({PrimitiveType(mesh), mirrored == 1, g.upload.size(), list.size()});
             g.upload.insert(g.upload.end(), list.begin(), list.end());
         }
-    size_t opaqueBatches = g.batches.size();
+    const size_t opaqueBatches = g.opaqueBatches = g.batches.size();
     std::stable_sort(g.blended.begin(), g.blended.end(),
                      [](const Pending& a, const Pending& b) { return a.distance > b.distance; });
     for (const Pending& p : g.blended) {
@@ -448,7 +460,26 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         }
         g.upload.push_back(p.data);
     }
-    if (g.batches.empty()) return;
+    if (!g.batches.empty()) DrawBatches(viewProjection);
+
+    // Particles last: blended over everything opaque, on the layers this camera draws.
+    if (auto* systems = _engine.FindSystem<ParticleSystems>()) {
+        g.billboards.clear();
+        for (ParticleSystem* p : systems->all()) {
+            if (!p || !(camera.cullingMask & (1u << (p->gameObject()->layer() & 31)))) continue;
+            g.particles.clear();
+            p->GetParticles(g.particles);
+            for (const ParticleVertex& v : g.particles) g.billboards.push_back({v.position, v.size, v.color});
+        }
+        _stats.particles += int(g.billboards.size());
+        _stats.drawCalls += g.billboardPass.Draw(g.billboards, viewProjection, eye,
+                                                 camera.transform()->right(), camera.transform()->up());
+    }
+}
+
+void Renderer::DrawBatches(const glm::mat4& viewProjection) {
+    Gpu& g = *_gpu;
+    const size_t opaqueBatches = g.opaqueBatches;
     g.Upload(g.upload);
 
     glUseProgram(g.lit);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "platform/core/engine.h"
 
 namespace platform {
@@ -21,6 +23,8 @@ struct RenderStats {
     int instances = 0;  // meshes drawn (a part of a skinned renderer counts as one)
     int cameras = 0;    // cameras that drew
     int triangles = 0;
+    int particles = 0;   // billboards drawn
+    int uiElements = 0;  // images and texts drawn
 };
 
 class Renderer final : public ISystem {
@@ -66,6 +70,7 @@ class Renderer final : public ISystem {
   private:
     struct Gpu;
     void DrawCamera(Camera& camera, int width, int height);
+    void DrawBatches(const glm::mat4& viewProjection);
 
     Engine& _engine;
     Window* _window = nullptr;

@@ -46,10 +46,13 @@ class RenderTest : public ::testing::Test {
   protected:
     static constexpr int kWidth = 90, kHeight = 160;
 
+    // Tests that need more pixels (texts) ask for a bigger window.
+    explicit RenderTest(int width = kWidth, int height = kHeight) : _width(width), _height(height) {}
+
     void SetUp() override {
         WindowSettings s;
-        s.width = kWidth;
-        s.height = kHeight;
+        s.width = _width;
+        s.height = _height;
         s.headless = true;
         ASSERT_TRUE(window.Open(s));
         renderer = &engine.System<Renderer>();
@@ -86,6 +89,7 @@ class RenderTest : public ::testing::Test {
         return f;
     }
 
+    int _width, _height;
     Engine engine;
     Window window{engine};
     Renderer* renderer = nullptr;

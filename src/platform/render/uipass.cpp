@@ -1,0 +1,295 @@
+#include "platform/render/uipass.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/render/font.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/recttransform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/uisystem.h"
+
+namespace platform {
+
+bool UiPass::Create() {
+    if (!_batch.Create()) return false;
+    glGenTextures(1, &_atlas);
+    glBindTexture(GL_TEXTURE_2D, _atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
+    _atlasVersion = 0;
+    return true;
+}
+
+void UiPass::Destroy() {
+    _batch.Destroy();
+    glDeleteTextures(1, &_atlas);
+    _atlas = 0;
+    for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
+    _textures.clear();
+    _sprites.clear();
+    _fonts.clear();
+}
+
+std::shared_ptr<Sprite> UiPass::FindSprite(const std::string& name) {
+    auto it = _sprites.find(name);
+    if (it != _sprites.end()) return it->second;
+    auto s = Resources::TryLoad<Sprite>(name);
+    if (!s) PLOG_WARN("render", "no sprite '" << name << "'; drawn as a plain rect");
+    _sprites.emplace(name, s);
+    return s;
+}
+
+std::shared_ptr<Font> UiPass::FindFont(const std::string& name, bool bold) {
+    if (name.empty()) {
+        if (bold)
+            if (auto b = Font::DefaultBold()) return b;
+        return Font::Default();
+    }
+    auto it = _fonts.find(name);
+    if (it == _fonts.end()) {
+        auto f = Resources::TryLoad<Font>(name);
+        if (!f) PLOG_WARN("render", "no font '" << name << "'; the default face is used");
+        it = _fonts.emplace(name, f).first;
+    }
+    return it->second ? it->second : Font::Default();
+}
+
+GLuint UiPass::SpriteTexture(const std::shared_ptr<Sprite>& s) {
+    Texture& t = _textures[s.get()];
+    if (t.id && t.version == s->version() && !t.sprite.expired()) return t.id;
+    if (!t.id) glGenTextures(1, &t.id);
+    t.sprite = s;
+    t.version = s->version();
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width(), s->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 s->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t.id;
+}
+
+// Textures of sprites nobody holds any more go with them.
+void UiPass::DropUnused() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.sprite.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+namespace {
+
+// The corners of a rect's part, given as fractions of the rect, mapped to the screen.
+struct RectMap {
+    glm::mat4 toScreen;
+    glm::vec2 min, size;
+    glm::vec2 Screen(glm::vec2 f) const { return glm::vec2(toScreen * glm::vec4(min + f * size, 0, 1)); }
+};
+
+// Sprite rows are stored from the top; fractions count from the bottom.
+glm::vec2 Uv(glm::vec2 f) {
+    return {f.x, 1.f - f.y};
+}
+
+// The part of the unit square a radial fill shows: a fan from the centre, from the origin's direction
+// through `amount` of a turn, corners included so the edges stay straight.
+std::vector<glm::vec2> RadialFill(float amount, int origin, bool clockwise) {
+    std::vector<glm::vec2> pts;
+    if (amount <= 0.f) return pts;
+    const float startAngles[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
+    float start = startAngles[std::clamp(origin, 0, 3)];
+    float sweep = amount * 360.f * (clockwise ? -1.f : 1.f);
+    auto edgePoint = [](float degrees) {
+        float a = glm::radians(degrees);
+        glm::vec2 d(std::cos(a), std::sin(a));
+        return glm::vec2(0.5f) + d * (0.5f / std::max(std::abs(d.x), std::abs(d.y)));
+    };
+    pts.push_back({0.5f, 0.5f});
+    pts.push_back(edgePoint(start));
+    // Corners lie at 45 + 90k degrees; add those strictly inside the sweep, in sweep order.
+    float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
+    std::vector<float> corners;
+    for (float c = std::ceil((lo - 45.f) / 90.f) * 90.f + 45.f; c < hi; c += 90.f)
+        if (c > lo) corners.push_back(c);
+    if (clockwise) std::reverse(corners.begin(), corners.end());
+    for (float c : corners) pts.push_back(edgePoint(c));
+    pts.push_back(edgePoint(start + sweep));
+    return pts;
+}
+
+}  // namespace
+
+void UiPass::DrawImage(const Image& image) {
+    Color color = image.drawColor();
+    if (color.a <= 0.f) return;
+    RectTransform* rt = image.rectTransform();
+    Rect r = rt->rect();
+    std::shared_ptr<Sprite> sprite = image.sprite.empty() ? nullptr : FindSprite(image.sprite);
+    if (sprite && (sprite->width() <= 0 || sprite->height() <= 0)) sprite.reset();
+    if (sprite && image.preserveAspect && r.size.x > 0 && r.size.y > 0) {
+        // Shrink one side to the sprite's shape, keeping the pivot where it is.
+        float spriteAspect = float(sprite->width()) / float(sprite->height());
+        glm::vec2 size = r.size;
+        if (size.x / size.y > spriteAspect)
+            size.x = size.y * spriteAspect;
+        else
+            size.y = size.x / spriteAspect;
+        glm::vec2 pivot = rt->pivot();
+        r.min += (r.size - size) * pivot;
+        r.size = size;
+    }
+    RectMap map{image.transform()->localToWorldMatrix(), r.min, r.size};
+    Batch2D::Fill fill = sprite ? Batch2D::Fill::Sprite : Batch2D::Fill::Flat;
+    GLuint texture = sprite ? SpriteTexture(sprite) : 0;
+
+    auto quad = [&](glm::vec2 lo, glm::vec2 hi) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
+        std::array<glm::vec2, 4> f = {lo, glm::vec2(hi.x, lo.y), hi, glm::vec2(lo.x, hi.y)};
+        std::array<glm::vec2, 4> p, uv;
+        for (int i = 0; i < 4; ++i) {
+            p[size_t(i)] = map.Screen(f[size_t(i)]);
+            uv[size_t(i)] = Uv(f[size_t(i)]);
+        }
+        _batch.Quad(p.data(), uv.data(), color, fill, texture);
+    };
+
+    if (image.type == Image::Type::Simple) {
+        quad({0, 0}, {1, 1});
+        return;
+    }
+    float amount = image.fillAmount();
+    switch (image.fillMethod) {
+        case Image::FillMethod::Horizontal:
+            if (image.fillOrigin == Image::OriginRight)
+                quad({1 - amount, 0}, {1, 1});
+            else
+                quad({0, 0}, {amount, 1});
+            break;
+        case Image::FillMethod::Vertical:
+            if (image.fillOrigin == Image::OriginTop)
+                quad({0, 1 - amount}, {1, 1});
+            else
+                quad({0, 0}, {1, amount});
+            break;
+        case Image::FillMethod::Radial360: {
+            if (amount >= 1.f) {
+                quad({0, 0}, {1, 1});
+                break;
+            }
+            std::vector<glm::vec2> f = RadialFill(amount, image.fillOrigin, image.fillClockwise);
+            if (f.size() < 3) break;
+            std::vector<glm::vec2> p(f.size()), uv(f.size());
+            for (size_t i = 0; i < f.size(); ++i) {
+                p[i] = map.Screen(f[i]);
+                uv[i] = Uv(f[i]);
+            }
+            _batch.Polygon(p.data(), uv.data(), int(p.size()), color, fill, texture);
+            break;
+        }
+    }
+}
+
+void UiPass::DrawText(const AText& text) {
+    Color color = text.drawColor();
+    if (color.a <= 0.f || text.text().empty()) return;
+    std::shared_ptr<Font> regular = FindFont(text.font, false);
+    if (!regular) return;  // no face at all: reported when the default failed to load
+    std::shared_ptr<Font> bold = text.font.empty() ? Font::DefaultBold() : nullptr;
+
+    // Styles: 0 is the text's colour; rich-text runs with their own colour get one each.
+    std::vector<TextSpan> spans;
+    std::vector<Color> styles{color};
+    if (auto* rich = dynamic_cast<const RichText*>(&text)) {
+        for (const TextRun& run : rich->runs()) {
+            int style = 0;
+            if (run.hasColor) {
+                // The tint of the control the text is the face of (its disabled look) applies to
+                // coloured runs too: it is what drawColor() added to the text's own colour.
+                const Color& base = text.color;
+                auto tint = [](float drawn, float own) { return own > 0 ? drawn / own : 1.f; };
+                Color c = rich->RunColor(run);
+                c = {c.r * tint(color.r, base.r), c.g * tint(color.g, base.g), c.b * tint(color.b, base.b),
+                     c.a * tint(color.a, base.a)};
+                styles.push_back(c);
+                style = int(styles.size()) - 1;
+            }
+            spans.push_back({run.text, run.bold || text.bold, style});
+        }
+    } else {
+        spans.push_back({text.text(), text.bold, 0});
+    }
+
+    RectTransform* rt = text.rectTransform();
+    Rect r = rt->rect();
+    const glm::mat4& m = text.transform()->localToWorldMatrix();
+    TextLayoutSettings s;
+    s.size = float(std::max(1, text.fontSize));
+    s.pixelsPerUnit = glm::length(glm::vec3(m[1]));  // screen pixels per unit, vertically
+    s.rectMin = r.min;
+    s.rectSize = r.size;
+    s.alignment = AnchorFraction(text.alignment);
+    TextLayout layout = LayoutText(spans, *regular, bold.get(), s);
+    for (const GlyphQuad& q : layout.quads) {
+        std::array<glm::vec2, 4> local = {q.min, glm::vec2(q.max.x, q.min.y), q.max,
+                                          glm::vec2(q.min.x, q.max.y)};
+        std::array<glm::vec2, 4> uv = {q.uvMin, glm::vec2(q.uvMax.x, q.uvMin.y), q.uvMax,
+                                       glm::vec2(q.uvMin.x, q.uvMax.y)};
+        std::array<glm::vec2, 4> p;
+        for (int i = 0; i < 4; ++i) p[size_t(i)] = glm::vec2(m * glm::vec4(local[size_t(i)], 0, 1));
+        _batch.Quad(p.data(), uv.data(), styles[size_t(q.style)], Batch2D::Fill::Glyph);
+    }
+}
+
+int UiPass::Draw(Engine& engine, int& drawn) {
+    drawn = 0;
+    UISystem* ui = engine.FindSystem<UISystem>();
+    if (!ui) return 0;
+    std::vector<Graphic*> graphics = ui->DrawList();
+    if (graphics.empty()) return 0;
+    _batch.Begin(engine.screenWidth(), engine.screenHeight());
+    for (Graphic* g : graphics) {
+        if (auto* image = dynamic_cast<Image*>(g)) {
+            DrawImage(*image);
+            ++drawn;
+        } else if (auto* text = dynamic_cast<AText*>(g)) {
+            DrawText(*text);
+            ++drawn;
+        }
+    }
+    // Laying out the texts may have added glyphs.
+    const GlyphAtlas& atlas = GlyphAtlas::Shared();
+    if (atlas.version() != _atlasVersion) {
+        glBindTexture(GL_TEXTURE_2D, _atlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kSize, GlyphAtlas::kSize, GL_RED,
+                        GL_UNSIGNED_BYTE, atlas.pixels().data());
+        _atlasVersion = atlas.version();
+    }
+    int calls = _batch.End(_atlas);
+    DropUnused();
+    return calls;
+}
+
+}  // namespace platform
