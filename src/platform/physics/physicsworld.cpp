@@ -140,6 +140,8 @@ void WorldImpl::AddCollider(Collider* c) {
     auto s = std::make_unique<ColliderState>();
     s->world = this;
     s->collider = c;
+    s->transform = c->transform();
+    s->gameObject = c->gameObject();
     s->id = c->instanceId();
     s->trigger = c->isTrigger();
     s->layer = c->gameObject()->layer();
@@ -171,6 +173,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     auto b = std::make_unique<BodyState>();
     b->world = this;
     b->rb = rb;
+    b->transform = rb->transform();
     b->id = rb->instanceId();
     b->index = bodies.size();
     b->rec.body = b.get();
@@ -557,13 +560,12 @@ void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t) {
 void WorldImpl::Sync(bool forStep) {
     for (auto& sp : colliders) {
         ColliderState* s = sp.get();
-        const Collider* c = s->collider;
-        int layer = c->gameObject()->layer();
+        int layer = s->gameObject->layer();
         if (layer != s->layer) {
             s->layer = layer;
             LayerChanged(s);
         }
-        if (c->transform()->worldVersion() != s->version) {
+        if (s->transform->worldVersion() != s->version) {
             s->poseDirty = true;
             if (!s->placementDirty && !ChainMatches(s)) {
                 s->placementDirty = true;
@@ -578,7 +580,7 @@ void WorldImpl::Sync(bool forStep) {
 }
 
 void WorldImpl::SyncBody(BodyState* b, bool forStep) {
-    Transform* t = b->rb->transform();
+    Transform* t = b->transform;
     btRigidBody* body = b->body.get();
     if (t->worldVersion() != b->version) {
         glm::vec3 p = t->position();
@@ -590,7 +592,7 @@ void WorldImpl::SyncBody(BodyState* b, bool forStep) {
     bool haveInv = false;
     for (ColliderState* c : b->children) {
         if (!c->poseDirty) continue;
-        Transform* ct = c->collider->transform();
+        Transform* ct = c->transform;
         glm::vec3 scale = AbsScale(ct);
         if (!NearlyEqual(scale, c->scale)) ReplaceShape(c, scale);
         if (c->childIndex >= 0) {

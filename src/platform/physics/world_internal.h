@@ -57,6 +57,8 @@ struct ShapeDims {
 struct ColliderState {
     WorldImpl* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, fixed for its life
+    GameObject* gameObject = nullptr;
     uint64_t id = 0;
     size_t index = 0;  // in WorldImpl::colliders
     std::unique_ptr<btCollisionShape> shape;
@@ -82,6 +84,7 @@ struct ColliderState {
 struct BodyState {
     WorldImpl* world = nullptr;
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;
     uint64_t id = 0;
     size_t index = 0;
     std::unique_ptr<btRigidBody> body;

@@ -18,6 +18,7 @@ struct PassCase {
     const char* name;
     bool trigger;     // the static collider is a trigger
     bool moveStatic;  // the static collider's parent moves; else the kinematic body moves by MovePosition
+    bool bothTriggers = false;  // the kinematic body's collider is a trigger too
 };
 
 class PassThrough : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
@@ -30,7 +31,7 @@ TEST_P(PassThrough, OneEnterStaysThenOneExit) {
     const PassCase& pc = GetParam();
     auto* mecha = Make("mecha", {0, 0, 0});
     Rigidbody* rb = Body(mecha, /*kinematic=*/true);
-    Box(mecha);
+    Box(mecha)->SetIsTrigger(pc.bothTriggers);
     Record(mecha);
     auto* map = Make("map", {0, 0, 0});
     auto* wall = Make("wall", {0, 0, 4}, map->transform());
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassThrough,
                          ::testing::Values(PassCase{"StaticUnderMovingParent", false, true},
                                            PassCase{"TriggerUnderMovingParent", true, true},
                                            PassCase{"KinematicMovesIntoStatic", false, false},
-                                           PassCase{"KinematicMovesIntoTrigger", true, false}),
+                                           PassCase{"KinematicMovesIntoTrigger", true, false},
+                                           PassCase{"TriggerMeetsTrigger", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
