@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,9 +93,20 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
 }
 
 namespace {
+// Where distributions put DejaVu Sans; COCKPIT_FONT (and COCKPIT_FONT_BOLD) name another file.
+std::string FindSystemFont(const char* envName, const char* file) {
+    if (const char* env = std::getenv(envName); env && *env) return env;
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
+          "/usr/share/fonts/dejavu-sans-fonts/", "/usr/local/share/fonts/"}) {
+        std::string path = std::string(dir) + file;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return std::string("/usr/share/fonts/truetype/dejavu/") + file;
+}
 struct Defaults {
-    std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string regular = FindSystemFont("COCKPIT_FONT", "DejaVuSans.ttf");
+    std::string bold = FindSystemFont("COCKPIT_FONT_BOLD", "DejaVuSans-Bold.ttf");
     std::shared_ptr<Font> regularFont, boldFont;
     bool regularTried = false, boldTried = false;
 };

@@ -261,7 +261,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::OnPhase(Phase phase, float) {
-    if (phase == Phase::Render) RenderFrame();
+    if (phase == Phase::Render && _drawEveryFrame) RenderFrame();
 }
 
 bool Renderer::attached() const {
@@ -560,6 +560,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
 }
 
 bool Renderer::Screenshot(const std::string& path) {
+    if (!_drawEveryFrame) RenderFrame();
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!ReadPixels(rgba, w, h)) {

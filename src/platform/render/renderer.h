@@ -47,13 +47,18 @@ class Renderer final : public ISystem {
     // Waits until the GPU finished the frame (for timing).
     void Finish();
 
+    // Draw in every Render phase (the default), or only when a screenshot asks: a headless run that wants
+    // one picture at its end then pays for one frame.
+    void SetDrawEveryFrame(bool value) { _drawEveryFrame = value; }
+
     // Samples per pixel for smooth edges; -1 (the default) picks 4 on screen and 1 offscreen, where frames
     // should be exact and cheap.
     void SetMultisampling(int samples) { _samples = samples; }
 
     // The last frame drawn, RGBA rows from the top. False when no frame was drawn yet.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
-    // Writes the last frame as PNG. False with a log line when there is none or the file cannot be written.
+    // Writes the last frame as PNG (drawing one first when frames are drawn on demand). False with a log
+    // line when there is none or the file cannot be written.
     bool Screenshot(const std::string& path);
 
     // Internal: components enter and leave the lists as they are enabled and disabled.
@@ -79,6 +84,7 @@ class Renderer final : public ISystem {
     RenderStats _stats;
     bool _hasFrame = false;
     int _samples = -1;
+    bool _drawEveryFrame = true;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
     std::vector<MeshRenderer*> _meshRenderers;

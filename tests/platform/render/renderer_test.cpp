@@ -308,6 +308,23 @@ TEST_F(RendererTest, ScreenshotWritesTheLastFrame) {
     EXPECT_EQ(log.Count("cannot write", LogLevel::Warning), 1);
 }
 
+TEST_F(RendererTest, FramesOnDemandAreDrawnForTheScreenshot) {
+    renderer->SetDrawEveryFrame(false);
+    MakeCamera();
+    MakeMesh(PrimitiveType::Cube, {0, 0, 3}, {1, 0, 0, 1});
+    engine.RunFrames(3);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_FALSE(renderer->ReadPixels(px, w, h));  // nothing drawn by the frames
+    std::string path = (std::filesystem::temp_directory_path() / "render_test_demand.png").string();
+    ASSERT_TRUE(renderer->Screenshot(path));
+    ASSERT_TRUE(LoadImageFile(path, w, h, px));
+    Frame f{w, h, px};
+    EXPECT_TRUE(IsRed(f.Centre()));
+    EXPECT_TRUE(IsBlue(f.At(0, 0)));
+    std::filesystem::remove(path);
+}
+
 TEST_F(RendererTest, MultisampledFramesResolveForReading) {
     MakeCamera();
     MeshRenderer* cube = MakeMesh(PrimitiveType::Cube, {0, 0, 3}, {1, 0, 0, 1});
