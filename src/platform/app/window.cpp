@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -150,12 +151,22 @@ float Window::ToPixelY(float windowY) const {
     return float(_pixelHeight) - windowY * scale;
 }
 
-void Window::SetPaused(bool focused, bool minimized) {
+void Window::SetFocus(bool focused, bool minimized) {
     _focused = focused;
     _minimized = minimized;
     bool paused = !_focused || _minimized;
     if (paused == _pausedByWindow) return;
     _pausedByWindow = paused;
+    if (paused) {
+        // Releases happen elsewhere now: end held pointers rather than leave them pressed.
+        std::vector<int> held;
+        for (auto& [finger, id] : _fingers) held.push_back(id);
+        std::sort(held.begin(), held.end());
+        if (_mouseDown) held.insert(held.begin(), -1);
+        _fingers.clear();
+        _mouseDown = false;
+        for (int id : held) Pointer({PointerPhase::Cancel, id, {0, 0}});
+    }
     _engine.ApplicationPause(paused);
 }
 
@@ -186,17 +197,17 @@ void Window::HandleEvent(const void* raw) {
                     UpdateSize();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    SetPaused(false, _minimized);
+                    SetFocus(false, _minimized);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    SetPaused(true, _minimized);
+                    SetFocus(true, _minimized);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    SetPaused(_focused, true);
+                    SetFocus(_focused, true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetPaused(_focused, false);
+                    SetFocus(_focused, false);
                     break;
                 default:
                     break;
@@ -204,10 +215,10 @@ void Window::HandleEvent(const void* raw) {
             break;
         // Phones announce the background through these rather than window events.
         case SDL_APP_WILLENTERBACKGROUND:
-            SetPaused(false, _minimized);
+            SetFocus(false, _minimized);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            SetPaused(true, _minimized);
+            SetFocus(true, _minimized);
             break;
         case SDL_APP_TERMINATING:
             _engine.ApplicationQuit();

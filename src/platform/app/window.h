@@ -58,7 +58,7 @@ class Window {
     // Drains the window-system queue; call once per frame before Engine::Frame. Pointers (the mouse while its
     // left button is held, id -1; fingers 0, 1, ... each once) and keys are queued on the engine's Input and
     // raised to the listeners below; focus loss or minimising pauses the engine, regaining resumes it,
-    // closing quits it, a resize sets the engine's screen size.
+    // closing quits it (held pointers are cancelled first), a resize sets the engine's screen size.
     void PumpEvents();
     void MakeCurrent();
     void SwapBuffers();
@@ -75,7 +75,7 @@ class Window {
     void HandleEvent(const void* sdlEvent);
     void Pointer(const PointerEvent& e);
     void UpdateSize();
-    void SetPaused(bool focused, bool minimized);
+    void SetFocus(bool focused, bool minimized);
     float ToPixelX(float windowX) const;
     float ToPixelY(float windowY) const;
 

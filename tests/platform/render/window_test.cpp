@@ -209,6 +209,25 @@ TEST_F(WindowTest, LosingFocusOrMinimisingPausesOnceUntilBothAreBack) {
     EXPECT_EQ(events->pauses, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(WindowTest, LosingFocusCancelsHeldPointers) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window.PumpEvents();
+    ASSERT_EQ(pointers.size(), 4u);
+    EXPECT_EQ(pointers[2].phase, Phase::Cancel);
+    EXPECT_EQ(pointers[2].pointerId, -1);
+    EXPECT_EQ(pointers[3].phase, Phase::Cancel);
+    EXPECT_EQ(pointers[3].pointerId, 0);
+    engine.Frame(1.f / 60.f);
+    EXPECT_EQ(engine.System<Input>().heldPointerCount(), 0u);
+    // The release that follows elsewhere is not a second end.
+    Finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+    MouseButton(SDL_MOUSEBUTTONUP, 10, 10);
+    window.PumpEvents();
+    EXPECT_EQ(pointers.size(), 4u);
+}
+
 TEST_F(WindowTest, ClosingQuits) {
     engine.Frame(1.f / 60.f);
     WindowEvent(SDL_WINDOWEVENT_CLOSE);
