@@ -1,15 +1,153 @@
 #include "framework/vhmanager.h"
 
+#include <cstdio>
+
+#include "ads/adsmanager.h"
+#include "analytics/abtestingmanager.h"
+#include "analytics/analyticsmanager.h"
+#include "analytics/gdprmanager.h"
+#include "analytics/mmpmanager.h"
+#include "analytics/requestmanager.h"
+#include "analytics/socialmanager.h"
+#include "core/vhbehaviour.h"
+#include "framework/i18nmanager.h"
+#include "framework/nointernetmanager.h"
+#include "framework/pushnotificationmanager.h"
+#include "framework/ratemanager.h"
+#include "framework/settingmanager.h"
+#include "framework/soundmanager.h"
+#include "framework/vhdatamanager.h"
+#include "framework/vibrationmanager.h"
+#include "platform/data/playerprefs.h"
+#include "platform/services/device.h"
+
 namespace Varnholt::GameUtils {
 
+using namespace platform;
+namespace chr = std::chrono;
+
 void VHManager::Awake() {
+    // A second root (brought by a later scene, or a duplicate in the first) removes itself untouched.
     if (instance) {
-        platform::DestroyImmediate(gameObject());
+        DestroyImmediate(gameObject());
         return;
     }
     instance = this;
-    VHBehaviour::Awake();
-    platform::DontDestroyOnLoad(gameObject());
+    VHBehaviour::VHMANAGER = this;
+    BaseManager::Awake();
+    DontDestroyOnLoad(gameObject());
+
+    if (!vhConfig) vhConfig = VHConfig::Create();
+
+    GameObject* go = gameObject();
+    dataManager = go->GetComponentInChildren<VHDataManager>();
+    abTestingManager = go->GetComponentInChildren<ABTestingManager>();
+    adsManager = go->GetComponentInChildren<AdsManager>();
+    analyticsManager = go->GetComponentInChildren<AnalyticsManager>();
+    socialManager = go->GetComponentInChildren<SocialManager>();
+    gdprManager = go->GetComponentInChildren<GdprManager>();
+    i18nManager = go->GetComponentInChildren<I18nManager>();
+    mmpManager = go->GetComponentInChildren<MmpManager>();
+    noInternetManager = go->GetComponentInChildren<NoInternetManager>();
+    pushNotificationManager = go->GetComponentInChildren<PushNotificationManager>();
+    rateManager = go->GetComponentInChildren<RateManager>();
+    requestManager = go->GetComponentInChildren<RequestManager>();
+    // The settings panel's object is normally hidden.
+    settingManager = go->GetComponentInChildren<SettingManager>(true);
+    soundManager = go->GetComponentInChildren<SoundManager>();
+    vibrationManager = go->GetComponentInChildren<VibrationManager>();
+
+    PlayerPrefs::SetInt(PLAYER_LAUNCH_COUNT, PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
+
+    CheckMmpLaunchCountEvent();
+    CheckMmpRetentionEvent();
+
+    if (!developmentBuild) {
+        vhConfig->activeLogs = VHLogCategories::None;
+        vhConfig->ABDebugLog = false;
+    }
+    Log::Info("framework", "[GameUtils] VHManager : Initialize !");
+}
+
+void VHManager::OnGameStarted(int level) {
+    if (_hasGameStarted) return;
+    _hasGameStarted = true;
+    if (analyticsManager) analyticsManager->OnGameStarted(level);
+    PlayerPrefs::SetInt(PLAYER_GAME_COUNT, PlayerPrefs::GetInt(PLAYER_GAME_COUNT, 0) + 1);
+}
+
+void VHManager::OnGameFinished(bool levelComplete, float score) {
+    if (!_hasGameStarted) return;
+    _hasGameStarted = false;
+    if (analyticsManager) analyticsManager->OnGameFinished(levelComplete, score);
+    if (dataManager) dataManager->IncrementLevelPlayed(levelComplete);
+}
+
+int VHManager::GetPlayerLaunchCount() const {
+    return PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0);
+}
+
+void VHManager::CheckMmpLaunchCountEvent() {
+    if (GetPlayerLaunchCount() != 20 || !mmpManager) return;
+    Ref<MmpManager> mmp = mmpManager;
+    mmpManager->OnMmpsInit.AddListener([mmp] {
+        if (mmp) mmp->SendEvent("20_game_launch");
+    });
+}
+
+void VHManager::CheckMmpRetentionEvent() {
+    const int day = 1;
+    if (IsTodayEventSent(day)) return;
+    if (!IsPlayerRetentionDay(day)) return;
+    if (mmpManager) {
+        Ref<MmpManager> mmp = mmpManager;
+        mmpManager->OnMmpsInit.AddListener([mmp, day] {
+            if (mmp) mmp->SendEvent("retention_d" + std::to_string(day));
+        });
+    }
+    // Marked at once: the event is lost if the attribution services never start in this launch.
+    PlayerPrefs::SetInt(PLAYER_RETENTION_D + std::to_string(day), 1);
+}
+
+bool VHManager::IsTodayEventSent(int day) const {
+    return PlayerPrefs::GetInt(PLAYER_RETENTION_D + std::to_string(day), 0) == 1;
+}
+
+bool VHManager::IsPlayerRetentionDay(int day) {
+    chr::sys_days first;
+    if (!ParseShortDate(GetPlayerFirstDay(), first)) {
+        // A first day written under another date format: no retention day, and start-up goes on.
+        PLOG_WARN("framework", "[GameUtils] the stored first day cannot be read; no retention event");
+        return false;
+    }
+    return ShortDate(first + chr::days(day)) == ShortDate(Device::Now());
+}
+
+std::string VHManager::GetPlayerFirstDay() {
+    std::string first = PlayerPrefs::GetString(PLAYER_FIRST_DAY, "NoDate");
+    if (first != "NoDate") return first;
+    first = ShortDate(Device::Now());
+    PlayerPrefs::SetString(PLAYER_FIRST_DAY, first);
+    return first;
+}
+
+std::string VHManager::ShortDate(chr::system_clock::time_point t) {
+    chr::year_month_day ymd{chr::floor<chr::days>(t)};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", unsigned(ymd.month()), unsigned(ymd.day()),
+                  int(ymd.year()));
+    return buf;
+}
+
+bool VHManager::ParseShortDate(const std::string& text, chr::sys_days& out) {
+    unsigned m = 0, d = 0;
+    int y = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u/%u/%d%c", &m, &d, &y, &tail) != 3) return false;
+    chr::year_month_day ymd{chr::year(y), chr::month(m), chr::day(d)};
+    if (!ymd.ok()) return false;
+    out = chr::sys_days(ymd);
+    return true;
 }
 
 }  // namespace Varnholt::GameUtils

@@ -1,0 +1,258 @@
+#include <cmath>
+#include <numbers>
+
+#include "framework/soundmanager.h"
+#include "framework/soundresourcesmanager.h"
+#include "framework/vhdatamanager.h"
+#include "framework_fixture.h"
+#include "platform/audio/audiosystem.h"
+
+using namespace Varnholt::GameUtils;
+using namespace platform;
+using fwtest::FrameworkTest;
+
+namespace {
+
+std::shared_ptr<AudioClip> Tone(const std::string& name, float seconds) {
+    const int rate = AudioSystem::kCaptureRate;
+    std::vector<float> s(size_t(seconds * float(rate)));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.2f * std::sin(2 * std::numbers::pi_v<float> * 440.f * float(i) / float(rate));
+    return AudioClip::Create(name, s, 1, rate);
+}
+
+// A root whose sound manager holds a few clips, mixed in step with the frames.
+struct SoundTest : FrameworkTest {
+    VHManager* vh = nullptr;
+    SoundManager* sound = nullptr;
+    AudioSystem* audio = nullptr;
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        audio = &engine->System<AudioSystem>();
+        audio->EnableCapture("");
+        vh = Build();
+        sound = vh->soundManager.get();
+        auto& rc = *sound->resources();
+        for (auto& [name, secs] : {std::pair{"Explosion", 0.5f}, {"Flyloop", 1.f}, {"Hit", 0.2f}})
+            rc.effects[name] = Tone(name, secs);
+        rc.musics["Theme"] = Tone("Theme", 2.f);
+        rc.musics["Boss"] = Tone("Boss", 2.f);
+        log->Clear();
+    }
+    AudioSource* Source(const std::string& effectKey) {
+        auto it = sound->effects().find(effectKey);
+        return it == sound->effects().end() || !it->second ? nullptr : it->second->audioSource.get();
+    }
+    int EffectObjects() {
+        int n = 0;
+        for (Transform* c : sound->transform()->children())
+            n += c->gameObject()->name().rfind("AudioSourceEffects-", 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundTest, ResourceLoaderIsAChildNamedAfterItsClass) {
+    ASSERT_TRUE(sound->resources());
+    EXPECT_EQ(sound->resources()->gameObject()->name(), "SoundResourcesManager");
+    EXPECT_EQ(sound->resources()->transform()->parent(), sound->transform());
+}
+
+TEST_F(SoundTest, SameEffectWithinDeltaIsDroppedAndLaterOnesOverlapOnOneInstance) {
+    sound->PlayEffect("Explosion", 1.f, 1.1f);
+    sound->PlayEffect("Explosion", 0.5f, 0.9f);  // same frame: dropped, volume and pitch untouched
+    AudioSource* src = Source("Explosion");
+    ASSERT_TRUE(src);
+    EXPECT_EQ(audio->voiceCount(), 1);
+    EXPECT_FLOAT_EQ(src->volume, 1.f);
+    EXPECT_FLOAT_EQ(src->pitch, 1.1f);
+    EXPECT_EQ(src->gameObject()->name(), "AudioSourceEffects-Explosion");
+
+    Frames(3);  // 0.05 s of game time
+    sound->PlayEffect("Explosion", 0.5f, 0.9f);
+    EXPECT_EQ(audio->voiceCount(), 2) << "the new one-shot overlaps the first";
+    EXPECT_EQ(Source("Explosion"), src) << "pooled: one instance per effect key";
+    EXPECT_FLOAT_EQ(src->pitch, 0.9f);
+
+    // Another key is another instance, and the object is named after the clip alone.
+    sound->PlayEffect("Explosion", 1.f, 1.f, "boss");
+    ASSERT_TRUE(Source("Explosionboss"));
+    EXPECT_NE(Source("Explosionboss"), src);
+    EXPECT_EQ(Source("Explosionboss")->gameObject()->name(), "AudioSourceEffects-Explosion");
+    EXPECT_EQ(EffectObjects(), 2);
+    EXPECT_EQ(log->lines().size(), 0u);
+
+    // A larger delta holds the key longer.
+    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    Frames(12);  // 0.2 s
+    int voices = audio->voiceCount();
+    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    EXPECT_EQ(audio->voiceCount(), voices);
+    Frames(20);
+    voices = audio->voiceCount();
+    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    EXPECT_EQ(audio->voiceCount(), voices + 1);
+    EXPECT_EQ(EffectObjects(), 3);
+}
+
+TEST_F(SoundTest, LoopRestartsOnlyAfterDeltaAndPausesInsteadOfStopping) {
+    sound->PauseEffect("Flyloop");  // never played: silently nothing
+    EXPECT_EQ(log->lines().size(), 0u);
+
+    sound->PlayEffect("Flyloop", 1.f, 1.f, true);
+    AudioSource* src = Source("Flyloop");
+    ASSERT_TRUE(src);
+    EXPECT_TRUE(src->loop);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(1);
+    sound->PlayEffect("Flyloop", 1.f, 1.f, true);  // inside delta: ignored, the loop goes on
+    Frames(6);
+    const float before = src->time();
+    EXPECT_GT(before, 0.1f);
+    sound->PlayEffect("Flyloop", 1.f, 1.f, true);  // after delta: restarts from the beginning
+    EXPECT_LT(src->time(), 0.02f);
+    EXPECT_EQ(audio->voiceCount(), 1);
+
+    sound->PauseEffect("Flyloop");
+    EXPECT_TRUE(src->isPaused());
+    Frames(5);
+    sound->UnPauseEffect("Flyloop");
+    EXPECT_TRUE(src->isPlaying());
+
+    sound->StopEffect("Flyloop");
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(log->lines().size(), 0u);
+}
+
+TEST_F(SoundTest, ErrorsNameTheEffectAndChangeNothing) {
+    sound->PlayEffect("Hit");
+    struct Case {
+        std::function<void()> call;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[&] { sound->PauseEffect("Hit"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit"},
+        {[&] { sound->UnPauseEffect("Hit"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit"},
+        {[&] { sound->PlayEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
+        {[&] { sound->StopEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
+        {[&] { EXPECT_EQ(sound->GetEffectAudioSource("Nope"), nullptr); },
+         "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
+        {[&] { sound->PlayMusic("Nope"); }, "[SOUNDMANAGER] MUSIC NOT FOUND Nope"},
+    };
+    for (const Case& c : cases) {
+        log->Clear();
+        c.call();
+        EXPECT_EQ(log->Count(c.line, LogLevel::Error), 1) << c.line;
+        EXPECT_EQ(log->lines().size(), 1u) << c.line;
+    }
+    EXPECT_TRUE(Source("Hit")->isPlaying()) << "the one-shot was neither paused nor resumed";
+    EXPECT_EQ(EffectObjects(), 1);
+}
+
+TEST_F(SoundTest, SwitchesOffDropEveryEffectSilently) {
+    struct Case {
+        const char* name;
+        bool config, player;
+    };
+    for (Case c : {Case{"configuration off", false, true}, Case{"player off", true, false}}) {
+        SCOPED_TRACE(c.name);
+        vh->vhConfig->SoundEffect = c.config;
+        vh->dataManager->SetSoundEffect(c.player);
+        sound->PlayEffect("Explosion");
+        sound->PlayEffect("Flyloop", 1.f, 1.f, true);
+        sound->PlayEffect("Nope");  // not even the missing clip is reported
+        EXPECT_TRUE(sound->effects().empty());
+        EXPECT_EQ(EffectObjects(), 0);
+        EXPECT_EQ(audio->voiceCount(), 0);
+        EXPECT_EQ(log->lines().size(), 0u);
+    }
+    vh->vhConfig->SoundEffect = true;
+    vh->dataManager->ToggleSoundEffect();  // the settings toggle back on
+    sound->PlayEffect("Explosion");
+    EXPECT_EQ(EffectObjects(), 1);
+}
+
+TEST_F(SoundTest, SpatialEffectDiesWithItsParentAndTheNextRequestMakesAFreshOne) {
+    GameObject* rock = GameObject::Create("Rock");
+    rock->transform()->SetPosition({3, 0, 8});
+    sound->PlayEffect("Hit", 1.f, 1.f, rock->transform(), 25.f);
+    AudioSource* src = Source("Hit");
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->transform()->parent(), rock->transform());
+    EXPECT_EQ(src->transform()->position(), glm::vec3(3, 0, 8));
+    EXPECT_FLOAT_EQ(src->spatialBlend, 1.f);
+    EXPECT_FLOAT_EQ(src->maxDistance, 25.f);
+    EXPECT_EQ(src->rolloffMode, AudioRolloffMode::Custom);
+
+    Destroy(rock);
+    Frames(1);
+    EXPECT_TRUE(sound->effects().empty()) << "removed through its destroy callback";
+    Frames(3);
+    sound->PlayEffect("Hit");
+    ASSERT_TRUE(Source("Hit"));
+    EXPECT_EQ(Source("Hit")->transform()->parent(), sound->transform());
+    EXPECT_FLOAT_EQ(Source("Hit")->spatialBlend, 0.f);
+}
+
+TEST_F(SoundTest, GameTimeFrozenByTheTimeScaleKeepsAnEffectBlocked) {
+    // An ad freezes the game while its sounds go on in real time.
+    sound->PlayEffect("Hit");
+    Time::SetTimeScale(0);
+    Frames(30);
+    int voices = audio->voiceCount();
+    sound->PlayEffect("Hit");
+    EXPECT_EQ(audio->voiceCount(), voices);
+    Time::SetTimeScale(1);
+    Frames(2);
+    sound->PlayEffect("Hit");
+    EXPECT_EQ(audio->voiceCount(), voices + 1);
+}
+
+TEST_F(SoundTest, MusicFollowsBothSwitchesAndTheSettingsToggle) {
+    sound->PauseMusic();  // no music source yet: nothing
+    sound->UnPauseMusic();
+    sound->CheckStartStopMusic();
+    EXPECT_FALSE(sound->musicSource());
+
+    sound->PlayMusic("Theme");
+    AudioSource* music = sound->musicSource();
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->gameObject()->name(), "AudioSourceMusics");
+    EXPECT_TRUE(music->loop);
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    EXPECT_TRUE(music->isPlaying());
+
+    // A missing music keeps the previous clip playing.
+    sound->PlayMusic("Nope", 1.f);
+    EXPECT_EQ(music->clip()->name(), "Theme");
+    EXPECT_TRUE(music->isPlaying());
+
+    // An ad pauses and resumes it; the player switching music off keeps it paused.
+    sound->PauseMusic();
+    EXPECT_TRUE(music->isPaused());
+    vh->dataManager->ToggleSoundMusic();
+    sound->UnPauseMusic();
+    EXPECT_TRUE(music->isPaused());
+    vh->dataManager->ToggleSoundMusic();
+    sound->CheckStartStopMusic();
+    EXPECT_TRUE(music->isPlaying());
+    vh->dataManager->ToggleSoundMusic();
+    sound->CheckStartStopMusic();
+    EXPECT_TRUE(music->isPaused());
+    sound->PlayMusic("Boss");  // music is off: nothing changes
+    EXPECT_EQ(music->clip()->name(), "Theme");
+
+    // The toggle ignores the configuration switch; UnPauseMusic does not.
+    vh->dataManager->SetSoundMusic(true);
+    vh->vhConfig->SoundMusic = false;
+    sound->UnPauseMusic();
+    EXPECT_TRUE(music->isPaused());
+    sound->CheckStartStopMusic();
+    EXPECT_TRUE(music->isPlaying());
+
+    sound->StopMusic();
+    EXPECT_FALSE(music->clip());
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_EQ(sound->musicSource(), music) << "created once and kept";
+}

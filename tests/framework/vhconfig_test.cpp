@@ -1,0 +1,99 @@
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/requestmanager.h"
+#include "framework/vhconfig.h"
+#include "framework_fixture.h"
+
+using namespace Varnholt::GameUtils;
+using namespace platform;
+using fwtest::FrameworkTest;
+
+TEST_F(FrameworkTest, ShippedAssetLoadsCleanlyAndKeepsDefaultsForWhatItOmits) {
+    auto c = VHConfig::Create();
+    EXPECT_EQ(log->Count("[GameUtils][CONFIG]"), 0);
+    EXPECT_TRUE(c->SoundEffect);
+    EXPECT_TRUE(c->Vibration);
+    EXPECT_EQ(c->AndroidInterstitial, "") << "no ad unit: the ads manager refuses every ad";
+
+    auto partial =
+        VHConfig::FromJson(nlohmann::json::parse(R"({"SoundMusic": true, "ABSamples": ["a", "b"]})"), "t");
+    EXPECT_TRUE(partial->SoundMusic);
+    EXPECT_EQ(partial->ABSamples, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(partial->InterstitialInterval, 20.f);
+    EXPECT_EQ(partial->ABVersion, 1);
+    EXPECT_TRUE(partial->ABDebugLog && partial->BannerDisplayOnInit && partial->MmpPrimary &&
+                partial->MmpSecondary);
+    EXPECT_FALSE(partial->RateBoxShow || partial->Vibration);
+    EXPECT_EQ(VHConfig::VERSION, "1.36.1");
+}
+
+TEST_F(FrameworkTest, LogCategoriesReadAsNumberOrNames) {
+    struct Case {
+        const char* json;
+        int flags;
+        int warnings;
+    };
+    const Case cases[] = {
+        {R"({"activeLogs": 6})", 6, 0},
+        {R"({"activeLogs": ["GUResourceLoad", "AdMediation"]})", 5, 0},
+        {R"({"activeLogs": ["GURequests", "Verbose"]})", 2, 1},
+        {R"({"activeLogs": "all"})", 0, 1},
+        {R"({})", 0, 0},
+    };
+    for (const Case& c : cases) {
+        log->Clear();
+        auto cfg = VHConfig::FromJson(nlohmann::json::parse(c.json), "case");
+        EXPECT_EQ(int(cfg->activeLogs), c.flags) << c.json;
+        EXPECT_EQ(log->Count("[GameUtils][CONFIG]case", LogLevel::Warning), c.warnings) << c.json;
+    }
+}
+
+TEST_F(FrameworkTest, BadFieldsAndBadFilesFallBackWithoutShowingValues) {
+    auto c = VHConfig::FromJson(
+        nlohmann::json::parse(
+            R"({"InterstitialInterval": "soon", "MmpPrimaryAppToken": 123456789, "Vibration": true})"),
+        "cfg");
+    EXPECT_EQ(c->InterstitialInterval, 20.f);
+    EXPECT_EQ(c->MmpPrimaryAppToken, "");
+    EXPECT_TRUE(c->Vibration);
+    EXPECT_EQ(log->Count("'InterstitialInterval' has the wrong type", LogLevel::Warning), 1);
+    EXPECT_EQ(log->Count("'MmpPrimaryAppToken' has the wrong type", LogLevel::Warning), 1);
+    EXPECT_EQ(log->Count("soon") + log->Count("123456789"), 0);
+
+    log->Clear();
+    auto missing = VHConfig::LoadFile((dir / "absent.json").string());
+    EXPECT_FALSE(missing->SoundEffect);
+    EXPECT_EQ(log->Count("[GameUtils][CONFIG]cannot read", LogLevel::Warning), 1);
+}
+
+TEST_F(FrameworkTest, SecretsAreNeverLogged) {
+    const std::string secrets[] = {"sdk-KEY-0123456789abcdefghij", "APIKEY0123456789ABCDEFGHIJKLMNOP",
+                                   "primary-token-xyz", "social-client-token-42"};
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "config.json";
+    {
+        nlohmann::json j = {{"sdkKey", secrets[0]},
+                            {"secondaryMmpApiKey", secrets[1]},
+                            {"MmpPrimaryAppToken", secrets[2]},
+                            {"SocialClientToken", secrets[3]},
+                            {"SocialAppId", "app-1"},
+                            {"AndroidBanner", "unit-b"},
+                            {"activeLogs", 7}};
+        std::ofstream(file) << j.dump();
+    }
+    Log::SetCategories("all");
+    config = VHConfig::LoadFile(file.string());
+    EXPECT_EQ(config->sdkKey, secrets[0]);
+    EXPECT_EQ(config->MmpPrimaryAppToken, secrets[2]);
+    auto* vh = Build();
+    vh->requestManager->DebugLog(" session");
+    vh->OnGameStarted(1);
+    vh->OnGameFinished(true);
+    Frames(5);
+    Log::ClearCategories();
+    ASSERT_GT(log->lines().size(), 3u);
+    for (auto& line : log->lines())
+        for (auto& s : secrets) EXPECT_EQ(line.message.find(s), std::string::npos) << line.message;
+}
