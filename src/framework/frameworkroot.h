@@ -1,15 +1,20 @@
 #pragma once
-// The framework root built in code: a "VHManager" object with one child per manager, the settings panel
-// hidden. Its creation hooks run root first, then the children in order (MmpManager before AdsManager).
+// The framework root: an instance of the prefab "Prefabs/Framework" (a "VHManager" object with one child
+// per manager, the settings panel hidden). Its creation hooks run root first, then the children in file
+// order (MmpManager before AdsManager).
 #include <memory>
+#include <string>
 
 #include "framework/vhconfig.h"
 #include "platform/core/core.h"
 
 namespace Varnholt::GameUtils {
 
-// Builds the hierarchy as a new root of the current scene. `config` null: the root loads VHConfigData.
-// Returns the root, or null when a root already lived (the new one then removed itself).
+inline const std::string FRAMEWORK_PREFAB = "Prefabs/Framework";
+
+// Instantiates the root as a new root of the current scene; `config` replaces the asset the prefab names.
+// Returns the root, or null when a root already lived (the new one then removed itself) or the prefab
+// cannot be loaded (logged).
 platform::GameObject* BuildFrameworkRoot(std::shared_ptr<VHConfig> config = nullptr);
 
 }  // namespace Varnholt::GameUtils

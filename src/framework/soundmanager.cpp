@@ -68,9 +68,18 @@ bool SoundManager::CanMusic() const {
 }
 
 SoundElement* SoundManager::NewElement(const std::string& song) {
-    // The built-in sound object: a 2D source that plays nothing by itself, with the distance curve spatial
-    // effects use.
-    GameObject* go = GameObject::Create("AudioSourceEffects-" + song, transform());
+    const std::string name = "AudioSourceEffects-" + song;
+    if (pfSoundElement) {
+        if (GameObject* go = Instantiate(pfSoundElement, transform())) {
+            go->SetName(name);
+            if (auto* element = go->GetComponentInChildren<SoundElement>(true)) return element;
+            PLOG_ERROR("sound", "[SOUNDMANAGER] the sound element template has no SoundElement");
+            DestroyImmediate(go);
+        }
+    }
+    // The built-in sound object: a 2D source that plays nothing by itself, with the distance curve of
+    // spatial effects.
+    GameObject* go = GameObject::Create(name, transform());
     auto* source = go->AddComponent<AudioSource>();
     source->playOnAwake = false;
     source->customRolloff = {{0.f, 1.f}, {0.2f, 0.5f}, {1.f, 0.f}};

@@ -10,6 +10,7 @@
 #include "framework/soundelement.h"
 #include "platform/audio/audioclip.h"
 #include "platform/audio/audiosource.h"
+#include "platform/data/prefab.h"
 
 namespace Varnholt::GameUtils {
 
@@ -27,6 +28,10 @@ class SoundManager : public BaseManager {
         platform::Transform* spacialParent = nullptr;
         float spacialMaxDistance = 10;
     };
+
+    // The sound object every effect instance is copied from (an object with a SoundElement and its audio
+    // source). Empty: a built-in 2D source with the default distance curve.
+    platform::PrefabRef pfSoundElement;
 
     void Awake() override;
 

@@ -1,8 +1,5 @@
 #include "framework/vhconfig.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -50,7 +47,19 @@ VHLogCategories ParseLogs(const json& v, const std::string& source) {
     return VHLogCategories(flags);
 }
 
+// The asset loader: a configuration file always gives a configuration (defaults for what it lacks).
+std::shared_ptr<VHConfig> LoadConfigAsset(const platform::AssetFile& f) {
+    std::string text;
+    if (!platform::ReadWholeFile(f.file, text)) {
+        PLOG_WARN("data", f.file.string() << ": cannot read the file");
+        return nullptr;
+    }
+    return VHConfig::FromText(text, f.path);
+}
+
 }  // namespace
+
+PLATFORM_REGISTER_ASSET_LOADER(VHConfig, &LoadConfigAsset, ".json");
 
 std::string VHConfig::deviceKey() const {
     return platform::Device::UniqueIdentifier();
@@ -128,33 +137,32 @@ std::shared_ptr<VHConfig> VHConfig::FromJson(const json& j, const std::string& s
 }
 
 std::shared_ptr<VHConfig> VHConfig::Create() {
-    auto text = platform::Resources::Load<platform::TextAsset>(RESOURCE_NAME);
-    if (!text) {
-        LogWarning(RESOURCE_NAME + " not found; using the defaults of a new configuration");
-        return std::make_shared<VHConfig>();
-    }
-    auto j = json::parse(text->text, nullptr, false);
-    if (j.is_discarded()) {
-        LogWarning(RESOURCE_NAME + " is not valid JSON; using the defaults of a new configuration");
-        return std::make_shared<VHConfig>();
-    }
-    return FromJson(j, RESOURCE_NAME);
+    if (!_overrideFile.empty()) return LoadFile(_overrideFile);
+    if (auto c = platform::Resources::TryLoad<VHConfig>(RESOURCE_NAME)) return c;
+    LogWarning(RESOURCE_NAME + " not found; using the defaults of a new configuration");
+    return std::make_shared<VHConfig>();
 }
 
 std::shared_ptr<VHConfig> VHConfig::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!platform::ReadWholeFile(path, text)) {
         LogWarning("cannot read " + path + "; using the defaults of a new configuration");
         return std::make_shared<VHConfig>();
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = json::parse(ss.str(), nullptr, false);
+    return FromText(text, path);
+}
+
+std::shared_ptr<VHConfig> VHConfig::FromText(const std::string& text, const std::string& source) {
+    auto j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
-        LogWarning(path + " is not valid JSON; using the defaults of a new configuration");
+        LogWarning(source + " is not valid JSON; using the defaults of a new configuration");
         return std::make_shared<VHConfig>();
     }
-    return FromJson(j, path);
+    return FromJson(j, source);
+}
+
+void VHConfig::SetOverrideFile(const std::string& path) {
+    _overrideFile = path;
 }
 
 void VHConfig::LogWarning(const std::string& msg) {

@@ -85,17 +85,24 @@ class VHConfig {
     std::string deviceKey() const;
     void SetDeviceKey(const std::string&) {}
 
-    // Loads the asset from the resources ("VHConfigData"); a missing or unreadable asset gives the defaults
-    // of a new asset, with one warning.
+    // Loads the asset from the resources ("VHConfigData", shared like every loaded asset); a missing asset
+    // gives the defaults of a new asset, with one warning. Fields {"asset": "VHConfigData"} load the same.
     static std::shared_ptr<VHConfig> Create();
-    // The same from a file (the command line's --config).
+    // The same from a file.
     static std::shared_ptr<VHConfig> LoadFile(const std::string& path);
+    // Makes Create() read this file instead of the resource (the command line's --config); empty: the
+    // resource again.
+    static void SetOverrideFile(const std::string& path);
+    static std::shared_ptr<VHConfig> FromText(const std::string& text, const std::string& source);
     // Reads the fields present in `j`; a field of the wrong type keeps its default and is warned about
     // (by name only: values are never written to the log).
     static std::shared_ptr<VHConfig> FromJson(const nlohmann::json& j, const std::string& source);
 
     // Writes "[GameUtils][CONFIG]" + msg as a warning, whatever activeLogs holds.
     static void LogWarning(const std::string& msg);
+
+  private:
+    static inline std::string _overrideFile;
 };
 
 }  // namespace Varnholt::GameUtils

@@ -107,6 +107,7 @@ TEST_F(SoundTest, LoopRestartsOnlyAfterDeltaAndPausesInsteadOfStopping) {
     EXPECT_TRUE(src->isPlaying());
     Frames(1);
     sound->PlayEffect("Flyloop", 1.f, 1.f, true);  // inside delta: ignored, the loop goes on
+    EXPECT_NEAR(src->time(), 1.f / 60, 1e-3);
     Frames(6);
     const float before = src->time();
     EXPECT_GT(before, 0.1f);

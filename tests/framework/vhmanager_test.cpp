@@ -54,6 +54,20 @@ TEST_F(FrameworkTest, RootFindsEveryManagerAndTheHiddenSettingsPanel) {
     EXPECT_TRUE(vh->settingManager->gameObject()->activeInHierarchy());
 }
 
+TEST_F(FrameworkTest, PrefabLoadsCleanlyWithTheShippedConfigurationAndTheRequiredOrder) {
+    config = nullptr;
+    VHManager* vh = Build();
+    ASSERT_TRUE(vh);
+    for (auto& line : log->lines()) EXPECT_NE(line.category, "data") << line.message;
+    ASSERT_TRUE(vh->vhConfig) << "the asset the prefab names";
+    EXPECT_TRUE(vh->vhConfig->SoundEffect);
+    EXPECT_EQ(vh->vhConfig.get(), VHConfig::Create().get()) << "one shared asset";
+    // Creation hooks run root first, then the children in their order.
+    auto index = [&](const char* name) { return vh->transform()->Find(name)->GetSiblingIndex(); };
+    EXPECT_LT(index("MmpManager"), index("AdsManager"));
+    EXPECT_EQ(vh->transform()->childCount(), 15);
+}
+
 TEST_F(FrameworkTest, SecondRootDestroysItsOwnObjectAndLaunchesOnce) {
     // Two roots in the first scene: both exist before any creation hook runs.
     engine->scene().BeginBatch();

@@ -1,0 +1,14 @@
+// Registered component types of the ads folder and their fields.
+#include "ads/ads.h"
+#include "ads/adsmanager.h"
+#include "platform/data/registry.h"
+
+using namespace Varnholt::GameUtils;
+
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::Ads) {}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AdsManager) {
+    type.Base<BaseManager>()
+        .Field("isConsentFlowShown", &AdsManager::isConsentFlowShown)
+        .Field("consentFlowStatus", &AdsManager::consentFlowStatus)
+        .Field("delayInterstitialOverride", &AdsManager::delayInterstitialOverride);
+}

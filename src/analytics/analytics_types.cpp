@@ -1,0 +1,29 @@
+// Registered component types of the analytics folder.
+#include "analytics/abtestingmanager.h"
+#include "analytics/analyticsmanager.h"
+#include "analytics/gdprmanager.h"
+#include "analytics/mmpmanager.h"
+#include "analytics/requestmanager.h"
+#include "analytics/socialmanager.h"
+#include "platform/data/registry.h"
+
+using namespace Varnholt::GameUtils;
+
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::ABTestingManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AnalyticsManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::GdprManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::MmpManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::RequestManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SocialManager) {
+    type.Base<BaseManager>();
+}
