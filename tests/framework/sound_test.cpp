@@ -1,6 +1,3 @@
-#include <cmath>
-#include <numbers>
-
 #include "framework/soundmanager.h"
 #include "framework/soundresourcesmanager.h"
 #include "framework/vhdatamanager.h"
@@ -13,15 +10,7 @@ using fwtest::FrameworkTest;
 
 namespace {
 
-std::shared_ptr<AudioClip> Tone(const std::string& name, float seconds) {
-    const int rate = AudioSystem::kCaptureRate;
-    std::vector<float> s(size_t(seconds * float(rate)));
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = 0.2f * std::sin(2 * std::numbers::pi_v<float> * 440.f * float(i) / float(rate));
-    return AudioClip::Create(name, s, 1, rate);
-}
-
-// A root whose sound manager holds a few clips, mixed in step with the frames.
+// A root whose sound manager loaded the game's clips, mixed in step with the frames.
 struct SoundTest : FrameworkTest {
     VHManager* vh = nullptr;
     SoundManager* sound = nullptr;
@@ -32,11 +21,6 @@ struct SoundTest : FrameworkTest {
         audio->EnableCapture("");
         vh = Build();
         sound = vh->soundManager.get();
-        auto& rc = *sound->resources();
-        for (auto& [name, secs] : {std::pair{"Explosion", 0.5f}, {"Flyloop", 1.f}, {"Hit", 0.2f}})
-            rc.effects[name] = Tone(name, secs);
-        rc.musics["Theme"] = Tone("Theme", 2.f);
-        rc.musics["Boss"] = Tone("Boss", 2.f);
         log->Clear();
     }
     AudioSource* Source(const std::string& effectKey) {
@@ -53,10 +37,25 @@ struct SoundTest : FrameworkTest {
 
 }  // namespace
 
-TEST_F(SoundTest, ResourceLoaderIsAChildNamedAfterItsClass) {
-    ASSERT_TRUE(sound->resources());
-    EXPECT_EQ(sound->resources()->gameObject()->name(), "SoundResourcesManager");
-    EXPECT_EQ(sound->resources()->transform()->parent(), sound->transform());
+TEST_F(SoundTest, ClipsLoadIntoAChildLoaderAndInstancesCopyTheTemplate) {
+    SoundResourcesManager* rc = sound->resources();
+    ASSERT_TRUE(rc);
+    EXPECT_EQ(rc->gameObject()->name(), "SoundResourcesManager");
+    EXPECT_EQ(rc->transform()->parent(), sound->transform());
+    for (const char* name : {"Explosion", "Flyloop", "Hit1", "Win", "Lose"}) {
+        ASSERT_TRUE(sound->GetEffectAudioClip(name)) << name;
+        EXPECT_EQ(sound->GetEffectAudioClip(name)->name(), name);
+    }
+    ASSERT_TRUE(sound->GetMusicAudioClip("Theme"));
+    EXPECT_FALSE(sound->GetMusicAudioClip("Explosion")) << "the two tables stay apart";
+
+    ASSERT_TRUE(sound->pfSoundElement);
+    sound->PlayEffect("Win");
+    AudioSource* src = Source("Win");
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->customRolloff.size(), 3u) << "the template's source settings";
+    EXPECT_FALSE(src->playOnAwake);
+    EXPECT_EQ(src->GetComponent<SoundElement>()->audioSource.get(), src);
 }
 
 TEST_F(SoundTest, SameEffectWithinDeltaIsDroppedAndLaterOnesOverlapOnOneInstance) {
@@ -84,14 +83,14 @@ TEST_F(SoundTest, SameEffectWithinDeltaIsDroppedAndLaterOnesOverlapOnOneInstance
     EXPECT_EQ(log->lines().size(), 0u);
 
     // A larger delta holds the key longer.
-    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    sound->PlayEffect("Hit1", 1.f, "", 0.5f);
     Frames(12);  // 0.2 s
     int voices = audio->voiceCount();
-    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    sound->PlayEffect("Hit1", 1.f, "", 0.5f);
     EXPECT_EQ(audio->voiceCount(), voices);
     Frames(20);
     voices = audio->voiceCount();
-    sound->PlayEffect("Hit", 1.f, "", 0.5f);
+    sound->PlayEffect("Hit1", 1.f, "", 0.5f);
     EXPECT_EQ(audio->voiceCount(), voices + 1);
     EXPECT_EQ(EffectObjects(), 3);
 }
@@ -127,14 +126,14 @@ TEST_F(SoundTest, LoopRestartsOnlyAfterDeltaAndPausesInsteadOfStopping) {
 }
 
 TEST_F(SoundTest, ErrorsNameTheEffectAndChangeNothing) {
-    sound->PlayEffect("Hit");
+    sound->PlayEffect("Hit1");
     struct Case {
         std::function<void()> call;
         const char* line;
     };
     const Case cases[] = {
-        {[&] { sound->PauseEffect("Hit"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit"},
-        {[&] { sound->UnPauseEffect("Hit"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit"},
+        {[&] { sound->PauseEffect("Hit1"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit1"},
+        {[&] { sound->UnPauseEffect("Hit1"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit1"},
         {[&] { sound->PlayEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
         {[&] { sound->StopEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
         {[&] { EXPECT_EQ(sound->GetEffectAudioSource("Nope"), nullptr); },
@@ -147,7 +146,7 @@ TEST_F(SoundTest, ErrorsNameTheEffectAndChangeNothing) {
         EXPECT_EQ(log->Count(c.line, LogLevel::Error), 1) << c.line;
         EXPECT_EQ(log->lines().size(), 1u) << c.line;
     }
-    EXPECT_TRUE(Source("Hit")->isPlaying()) << "the one-shot was neither paused nor resumed";
+    EXPECT_TRUE(Source("Hit1")->isPlaying()) << "the one-shot was neither paused nor resumed";
     EXPECT_EQ(EffectObjects(), 1);
 }
 
@@ -177,8 +176,8 @@ TEST_F(SoundTest, SwitchesOffDropEveryEffectSilently) {
 TEST_F(SoundTest, SpatialEffectDiesWithItsParentAndTheNextRequestMakesAFreshOne) {
     GameObject* rock = GameObject::Create("Rock");
     rock->transform()->SetPosition({3, 0, 8});
-    sound->PlayEffect("Hit", 1.f, 1.f, rock->transform(), 25.f);
-    AudioSource* src = Source("Hit");
+    sound->PlayEffect("Hit1", 1.f, 1.f, rock->transform(), 25.f);
+    AudioSource* src = Source("Hit1");
     ASSERT_TRUE(src);
     EXPECT_EQ(src->transform()->parent(), rock->transform());
     EXPECT_EQ(src->transform()->position(), glm::vec3(3, 0, 8));
@@ -190,23 +189,23 @@ TEST_F(SoundTest, SpatialEffectDiesWithItsParentAndTheNextRequestMakesAFreshOne)
     Frames(1);
     EXPECT_TRUE(sound->effects().empty()) << "removed through its destroy callback";
     Frames(3);
-    sound->PlayEffect("Hit");
-    ASSERT_TRUE(Source("Hit"));
-    EXPECT_EQ(Source("Hit")->transform()->parent(), sound->transform());
-    EXPECT_FLOAT_EQ(Source("Hit")->spatialBlend, 0.f);
+    sound->PlayEffect("Hit1");
+    ASSERT_TRUE(Source("Hit1"));
+    EXPECT_EQ(Source("Hit1")->transform()->parent(), sound->transform());
+    EXPECT_FLOAT_EQ(Source("Hit1")->spatialBlend, 0.f);
 }
 
 TEST_F(SoundTest, GameTimeFrozenByTheTimeScaleKeepsAnEffectBlocked) {
     // An ad freezes the game while its sounds go on in real time.
-    sound->PlayEffect("Hit");
+    sound->PlayEffect("Hit1");
     Time::SetTimeScale(0);
     Frames(30);
     int voices = audio->voiceCount();
-    sound->PlayEffect("Hit");
+    sound->PlayEffect("Hit1");
     EXPECT_EQ(audio->voiceCount(), voices);
     Time::SetTimeScale(1);
     Frames(2);
-    sound->PlayEffect("Hit");
+    sound->PlayEffect("Hit1");
     EXPECT_EQ(audio->voiceCount(), voices + 1);
 }
 
@@ -241,8 +240,10 @@ TEST_F(SoundTest, MusicFollowsBothSwitchesAndTheSettingsToggle) {
     vh->dataManager->ToggleSoundMusic();
     sound->CheckStartStopMusic();
     EXPECT_TRUE(music->isPaused());
-    sound->PlayMusic("Boss");  // music is off: nothing changes
+    log->Clear();
+    sound->PlayMusic("Nope");  // music is off: nothing changes, not even the missing clip is reported
     EXPECT_EQ(music->clip()->name(), "Theme");
+    EXPECT_EQ(log->lines().size(), 0u);
 
     // The toggle ignores the configuration switch; UnPauseMusic does not.
     vh->dataManager->SetSoundMusic(true);
