@@ -93,6 +93,7 @@ class VHConfig {
     // Makes Create() read this file instead of the resource (the command line's --config); empty: the
     // resource again.
     static void SetOverrideFile(const std::string& path);
+    static const std::string& overrideFile() { return _overrideFile; }
     static std::shared_ptr<VHConfig> FromText(const std::string& text, const std::string& source);
     // Reads the fields present in `j`; a field of the wrong type keeps its default and is warned about
     // (by name only: values are never written to the log).

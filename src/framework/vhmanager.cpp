@@ -37,7 +37,8 @@ void VHManager::Awake() {
     BaseManager::Awake();
     DontDestroyOnLoad(gameObject());
 
-    if (!vhConfig) vhConfig = VHConfig::Create();
+    // A configuration file named on the command line wins over the asset the scene names.
+    if (!vhConfig || !VHConfig::overrideFile().empty()) vhConfig = VHConfig::Create();
 
     GameObject* go = gameObject();
     dataManager = go->GetComponentInChildren<VHDataManager>();

@@ -97,3 +97,17 @@ TEST_F(FrameworkTest, SecretsAreNeverLogged) {
     for (auto& line : log->lines())
         for (auto& s : secrets) EXPECT_EQ(line.message.find(s), std::string::npos) << line.message;
 }
+
+TEST_F(FrameworkTest, ConfigurationFileOverridesTheAssetOfTheScene) {
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "override.json";
+    std::ofstream(file) << R"({"SoundEffect": false, "InterstitialInterval": 45})";
+    VHConfig::SetOverrideFile(file.string());
+    config = nullptr;
+    VHManager* vh = Build();
+    VHConfig::SetOverrideFile("");
+    ASSERT_TRUE(vh->vhConfig);
+    EXPECT_FALSE(vh->vhConfig->SoundEffect);
+    EXPECT_EQ(vh->vhConfig->InterstitialInterval, 45.f);
+    EXPECT_TRUE(VHConfig::Create()->SoundEffect) << "without the override, the shipped asset again";
+}
