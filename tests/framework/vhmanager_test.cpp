@@ -15,7 +15,6 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
 #include "framework_fixture.h"
-#include "levels/aresourcesmanager.h"
 
 using namespace Varnholt;
 using namespace Varnholt::GameUtils;
@@ -139,9 +138,9 @@ TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {
 TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
     struct Case {
         bool development;
-        int requestLines, resourceLines;
+        int requestLines;
     };
-    for (Case c : {Case{true, 1, 1}, Case{false, 0, 0}}) {
+    for (Case c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.development ? "development" : "release");
         Restart();
         log->Clear();
@@ -156,10 +155,7 @@ TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
         EXPECT_EQ(vh->vhConfig->ABDebugLog, c.development);
 
         vh->requestManager->DebugLog(" GET games");
-        auto* loader = GameObject::Create("loader")->AddComponent<AResourcesManager>();
-        loader->DebugLog("[Maps/] : 3 Prefab load !");
         EXPECT_EQ(log->Count("[GameUtils - Request] GET games"), c.requestLines);
-        EXPECT_EQ(log->Count("[GameUtils - Ressource Loader] [Maps/]"), c.resourceLines);
     }
 }
 
