@@ -105,7 +105,9 @@ TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
         }
         EXPECT_EQ(AnalyticsNames(), c.lastEvents);
         EXPECT_EQ(MmpLines(*log), c.attribution ? 1 : 0);
-        if (c.attribution) EXPECT_EQ(log->Count(c.attribution), 1);
+        if (c.attribution) {
+            EXPECT_EQ(log->Count(c.attribution), 1);
+        }
     }
     EXPECT_EQ(data->GetInterstitialsNb(), 11);
     EXPECT_EQ(data->GetRewardedsNb(), 2);

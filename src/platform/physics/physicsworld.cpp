@@ -780,6 +780,8 @@ void WorldImpl::CollectContacts(std::vector<Contact>& out) {
             ColliderState* c0 = ColliderAt(r0, pt.m_index0);
             ColliderState* c1 = ColliderAt(r1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            // An object destroyed this frame (its removal waits for the frame's end) touches nothing more.
+            if (c0->collider->gameObject()->destroyPending() || c1->collider->gameObject()->destroyPending()) continue;
             bool trigger = c0->trigger || c1->trigger;
             if (pt.getDistance() > (trigger ? 0.f : kCollisionTolerance)) continue;
             if (!LayersCollide(1u << c0->layer, 1u << c1->layer)) continue;
@@ -935,7 +937,11 @@ void WorldImpl::Deliver(std::vector<Contact>& now) {
     };
     while (i < contacts.size() || j < now.size()) {
         if (j == now.size() || (i < contacts.size() && before(contacts[i], now[j]))) {
-            exits.push_back(MakeEvent(contacts[i++], false));
+            const Contact& gone = contacts[i++];
+            // Contacts of an object being destroyed end silently, as its removal will.
+            if (gone.a->collider->gameObject()->destroyPending() || gone.b->collider->gameObject()->destroyPending())
+                continue;
+            exits.push_back(MakeEvent(gone, false));
         } else if (i == contacts.size() || before(now[j], contacts[i])) {
             enters.push_back(MakeEvent(now[j++], true));
         } else {

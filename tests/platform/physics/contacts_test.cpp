@@ -326,3 +326,28 @@ TEST_F(PhysicsTest, RemovingTheBodyEndsItsCollidersContactsSilently) {
     EXPECT_EQ(world.bodyCount(), 1u);
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 0.5f}, 0.1f).size(), 2u);
 }
+
+// An object destroyed during a frame (its removal waits for the frame's end) takes part in no contact of
+// that frame's steps: a new body placed where the old zone stands does not enter it, and the old zone's
+// own contacts end without exits.
+TEST_F(PhysicsTest, ObjectsDestroyedThisFrameTouchNothingMore) {
+    auto* zone = Make("zone", {0, 0, 0});
+    Box(zone, {4, 4, 4})->SetIsTrigger(true);
+    auto* counter = zone->AddComponent<Station>();
+    auto* first = Make("first", {0, 0, 0});
+    Body(first, /*kinematic=*/true);
+    Box(first, glm::vec3(1));
+    Steps(1);
+    ASSERT_EQ(counter->enters, 1);
+
+    Destroy(zone);
+    Destroy(first);
+    auto* second = Make("second", {0, 0, 0});
+    Body(second, /*kinematic=*/true);
+    Box(second, glm::vec3(1));
+    Record(second);
+    Steps(1);
+    EXPECT_EQ(counter->enters, 1);
+    EXPECT_EQ(counter->exits, 0);
+    EXPECT_EQ(Count("second", "TriggerEnter", "zone"), 0);
+}
