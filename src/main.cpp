@@ -3,9 +3,10 @@
 
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "levels/map.h"
+#include "menus/menugame.h"
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
-#include "platform/data/resources.h"
 
 using namespace platform;
 using namespace Varnholt;
@@ -21,8 +22,7 @@ int main(int argc, char** argv) {
     }
     AppHooks hooks;
     hooks.loadScene = [] {
-        if (Resources::Exists<Prefab>("Scenes/Main") && !LoadScene("Scenes/Main"))
-            Log::Error("app", "the main scene could not be loaded");
+        if (!LoadScene("Scenes/Main")) Log::Error("app", "the main scene could not be loaded");
     };
     hooks.stateName = []() -> std::string {
         return VHBehaviour::GAME ? Game::StateName(VHBehaviour::GAME->state()) : "";
@@ -30,7 +30,14 @@ int main(int argc, char** argv) {
     hooks.fillDump = [](nlohmann::json& j) {
         Game* game = VHBehaviour::GAME.get();
         j["state"] = game ? Game::StateName(game->state()) : "None";
-        if (auto* data = VHBehaviour::DATAMANAGER.get()) j["level"] = data->GetLevel();
+        if (auto* data = VHBehaviour::DATAMANAGER.get()) {
+            j["level"] = data->GetLevel();
+            j["bossLevel"] = data->BossLevel();
+            j["bossLevelDone"] = data->IsBossLevelDone();
+        }
+        j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
+        if (game && game->menuGame)
+            j["hud"] = {{"bomb", game->menuGame->bomb()}, {"charge", game->menuGame->charge()}};
     };
     App app(options, hooks);
     return app.Run();

@@ -1,6 +1,24 @@
 #include "core/game.h"
 
+#include "core/datamanager.h"
+#include "framework/soundmanager.h"
+#include "framework/vhmanager.h"
+#include "framework/vibrationmanager.h"
+#include "levels/map.h"
+#include "levels/resourcesmanager.h"
+#include "menus/bmreward.h"
+#include "menus/menugame.h"
+#include "menus/menuhome.h"
+#include "menus/menulose.h"
+#include "menus/menuwin.h"
+#include "pilot/mecha.h"
+#include "pilot/player.h"
+#include "platform/data/prefab.h"
+
 namespace Varnholt {
+
+using namespace platform;
+using GameUtils::VHManager;
 
 const char* Game::StateName(States s) {
     switch (s) {
@@ -18,10 +36,132 @@ const char* Game::StateName(States s) {
     return "None";
 }
 
+void Game::Start() {
+    GAME->SetState(States::Home);
+}
+
 void Game::SetState(States v) {
     if (v == _state) return;
     _state = v;
     onStateChange.Invoke(v);
+    switch (v) {
+        case States::Home:
+            EnterHome();
+            break;
+        case States::Playing:
+            EnterPlaying();
+            break;
+        case States::Lose:
+            EnterLose();
+            break;
+        case States::Win:
+            EnterWin();
+            break;
+        case States::None:
+            break;
+    }
+}
+
+void Game::HideAllMenus() {
+    if (menuHome) menuHome->Hide();
+    if (menuGame) menuGame->Hide();
+    if (menuLose) menuLose->Hide();
+    if (menuWin) menuWin->Hide();
+}
+
+namespace {
+void ShowMechaCanvas(bool show) {
+    if (!VHBehaviour::PLAYER) return;
+    Mecha* m = VHBehaviour::PLAYER->mecha();
+    if (m && m->MechaCanvas) m->MechaCanvas->SetActive(show);
+}
+}  // namespace
+
+void Game::EnterHome() {
+    HideAllMenus();
+    if (menuHome) menuHome->Display();
+    Reset();
+    if (GAME && GAME->menuGame) {
+        GAME->menuGame->SetBomb(0);
+        GAME->menuGame->SetCharge(0);
+    }
+    if (menuHome && menuHome->bonusMenu) menuHome->bonusMenu->Display();
+}
+
+void Game::EnterPlaying() {
+    if (GAME->menuGame) GAME->menuGame->InteractableButton();
+    ShowMechaCanvas(true);
+    if (VHMANAGER) VHMANAGER->OnGameStarted(DATAMANAGER->GetLevel());
+    HideAllMenus();
+    if (PLAYER) PLAYER->StartPlay();
+    if (menuGame) menuGame->Display();
+}
+
+void Game::EnterLose() {
+    VHManager* vh = VHMANAGER.get();
+    if (vh && vh->vibrationManager) vh->vibrationManager->MediumImpact(0.03f, "");
+    ShowMechaCanvas(false);
+    if (vh) vh->OnGameFinished(false, 0);
+    HideAllMenus();
+    if (vh && vh->soundManager) {
+        vh->soundManager->PauseEffect("Flyloop");
+        vh->soundManager->PlayEffect("Lose", 1, "", 0.03f);
+    }
+    if (menuLose) menuLose->Display();
+}
+
+void Game::EnterWin() {
+    VHManager* vh = VHMANAGER.get();
+    if (vh && vh->vibrationManager) vh->vibrationManager->MediumImpact(0.03f, "");
+    ShowMechaCanvas(false);
+    if (RESOURCESMANAGER) RESOURCESMANAGER->SetMapLast(nullptr);
+    if (vh && vh->soundManager) vh->soundManager->PauseEffect("Flyloop");
+    if (vh) vh->OnGameFinished(true, 0);
+    HideAllMenus();
+    if (menuWin) menuWin->Display();
+    if (vh && vh->soundManager) vh->soundManager->PlayEffect("Win", 1, "", 0.03f);
+    if (_map && _map->isBoss)
+        DATAMANAGER->SetBossLevel();
+    else
+        DATAMANAGER->NextLevel();
+}
+
+void Game::Reset() {
+    if (PLAYER && PLAYER->character) PLAYER->character->transform()->SetParent(PLAYER->transform(), true);
+    if (_map) Destroy(_map->gameObject());
+    _map.reset();
+    PrefabRef tmpl = RESOURCESMANAGER ? RESOURCESMANAGER->GetMap() : nullptr;
+    if (!tmpl) {
+        PLOG_ERROR("game", "no map template for level " << (DATAMANAGER ? DATAMANAGER->GetLevel() : 0));
+        return;
+    }
+    GameObject* copy = Instantiate(tmpl, transform());
+    _map = copy ? copy->GetComponent<Map>() : nullptr;
+}
+
+void Game::Win(float time) {
+    if (!GAME || GAME->state() != States::Playing) return;
+    InvokeCallback(time, [this] { SetState(States::Win); });
+}
+
+void Game::Lose(float time) {
+    if (!GAME || GAME->state() != States::Playing) return;
+    InvokeCallback(time, [this] { SetState(States::Lose); });
 }
 
 }  // namespace Varnholt
+
+#include "platform/data/registry.h"
+PLATFORM_REGISTER_ENUM(Varnholt::Game::States, {{"None", Varnholt::Game::States::None},
+                                                {"Home", Varnholt::Game::States::Home},
+                                                {"Playing", Varnholt::Game::States::Playing},
+                                                {"Lose", Varnholt::Game::States::Lose},
+                                                {"Win", Varnholt::Game::States::Win}});
+PLATFORM_REGISTER_COMPONENT(Varnholt::Game) {
+    using Varnholt::Game;
+    type.Field("menuHome", &Game::menuHome)
+        .Field("menuGame", &Game::menuGame)
+        .Field("menuLose", &Game::menuLose)
+        .Field("menuWin", &Game::menuWin)
+        .ReadOnly("state", &Game::state);
+}

@@ -1,7 +1,43 @@
 #pragma once
-// Cam: the camera rig that frames the mecha.
+// Cam: the fixed camera rig: normal and boss placements, the chest camera switch and shake presets.
 #include "core/vhbehaviour.h"
 
+namespace platform {
+class Camera;
+}
+
 namespace Varnholt {
-class Cam : public VHBehaviour {};
+
+class CameraShake;
+
+class Cam : public VHBehaviour {
+  public:
+    platform::Ref<platform::Camera> vhCamera;
+    platform::Ref<platform::Camera> CameraChest;
+    platform::Ref<CameraShake> cameraShake;
+
+    void Start() override;
+    void CamInit();
+    void CamBoss();
+    void ShowChestCamera(bool isChest);
+    void CamShake(float duration, float shakeAmount);
+    void CamShakeLight() { CamShake(0.0025f, 0.1f); }
+    void CamShakeHeavy() { CamShake(0.1f, 0.35f); }
+    void CamShakeHard() { CamShake(0.2f, 0.35f); }
+};
+
+// CameraShake: jitters its transform's local position while shakeDuration runs down.
+class CameraShake : public VHBehaviour {
+  public:
+    platform::Ref<platform::Transform> camTransform;
+    float shakeDuration = 0;
+    float shakeAmount = 0.7f;
+    float decreaseFactor = 1;
+    glm::vec3 originalPos{0};
+
+    void Awake() override;  // replaces the registry hook on purpose
+    void OnEnable() override;
+    void Update() override;
+};
+
 }  // namespace Varnholt

@@ -1,7 +1,42 @@
 #pragma once
-// ResourcesManager: the level-map holder that chooses and builds each level's map.
-#include "core/vhbehaviour.h"
+// ResourcesManager: the level-map holder: chooses each level's map template and keeps the skills to earn.
+#include <string>
+#include <vector>
+
+#include "levels/aresourcesmanager.h"
+#include "platform/data/prefab.h"
 
 namespace Varnholt {
-class ResourcesManager : public VHBehaviour {};
+
+class Skill;
+
+class ResourcesManager : public AResourcesManager {
+  public:
+    static inline const std::string PATH_MAP = "Maps/";
+
+    std::vector<platform::PrefabRef> bossMaps;
+    int ignoreFirstMapRandom = 0;
+    int numberMaps = 0;  // counted from the map files at start-up when not set
+    std::vector<platform::Ref<Skill>> unlockableSkills;
+    int currentUnlockingIndex = 0;
+
+    // The template to play now; remembered in mapLast.
+    platform::PrefabRef GetMap();
+    platform::PrefabRef _GetMap(int num);
+    bool ReachMapCount() const;
+    Skill* GetSkillToload() const;
+    void SetupUnlockSkillIndex();
+    const platform::PrefabRef& mapLast() const { return _mapLast; }
+    void SetMapLast(platform::PrefabRef m) { _mapLast = std::move(m); }
+
+    void Awake() override;
+
+    // How many consecutively numbered map templates Maps/Map0, Map1... exist.
+    static int CountMapTemplates();
+
+  private:
+    platform::PrefabRef _mapLast;
+    std::vector<platform::PrefabRef> _maps;
+};
+
 }  // namespace Varnholt

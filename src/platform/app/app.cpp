@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,12 +13,12 @@
 #include "platform/app/window.h"
 #include "platform/audio/audiosystem.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
-#include "platform/ui/uisystem.h"
 #include "platform/core/random.h"
 #include "platform/data/playerprefs.h"
+#include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/services/keyboard.h"
+#include "platform/ui/uisystem.h"
 
 namespace platform {
 
@@ -97,6 +98,8 @@ App::~App() {
 
 bool App::Setup(std::string& error) {
     if (!_options.logCategories.empty()) Log::SetCategories(_options.logCategories);
+    // Headless runs are silent unless they capture: no sound device is opened (nor complained about).
+    if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
     if (!_options.script.empty()) {
         std::ifstream in(_options.script);
@@ -192,15 +195,25 @@ void App::Fire(const ScriptEvent& ev) {
             break;
         case ScriptEvent::Kind::Key:
             if (auto kb = TouchScreenKeyboard::current()) {
-                if (ev.arg == "Return" || ev.arg == "Enter") kb->Confirm();
-                else if (ev.arg == "Escape") kb->Cancel();
+                if (ev.arg == "Return" || ev.arg == "Enter")
+                    kb->Confirm();
+                else if (ev.arg == "Escape")
+                    kb->Cancel();
             }
             _engine->System<Input>().KeyPress(ev.arg);
             break;
-        case ScriptEvent::Kind::Down: _engine->System<Input>().PointerDown(kScriptPointerId, ToScreen(ev)); break;
-        case ScriptEvent::Kind::Move: _engine->System<Input>().PointerMove(kScriptPointerId, ToScreen(ev)); break;
-        case ScriptEvent::Kind::Up: _engine->System<Input>().PointerUp(kScriptPointerId, ToScreen(ev)); break;
-        case ScriptEvent::Kind::Tap: _engine->System<Input>().Tap(ToScreen(ev)); break;
+        case ScriptEvent::Kind::Down:
+            _engine->System<Input>().PointerDown(kScriptPointerId, ToScreen(ev));
+            break;
+        case ScriptEvent::Kind::Move:
+            _engine->System<Input>().PointerMove(kScriptPointerId, ToScreen(ev));
+            break;
+        case ScriptEvent::Kind::Up:
+            _engine->System<Input>().PointerUp(kScriptPointerId, ToScreen(ev));
+            break;
+        case ScriptEvent::Kind::Tap:
+            _engine->System<Input>().Tap(ToScreen(ev));
+            break;
         case ScriptEvent::Kind::Click:
             if (!_engine->System<UISystem>().ClickByName(ev.arg))
                 PLOG_WARN("app", "script: no active control named '" << ev.arg << "' to click");

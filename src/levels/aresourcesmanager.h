@@ -1,0 +1,87 @@
+#pragma once
+// AResourcesManager: base of the resource loaders: typed loads, numbered series, folders, JSON files and
+// a deferred, merged release of unreferenced resources.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/vhbehaviour.h"
+#include "platform/data/resources.h"
+
+namespace Varnholt {
+
+class AResourcesManager : public VHBehaviour {
+  public:
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path) {
+        return platform::Resources::Load<T>(path);
+    }
+    template <class T>
+    std::vector<std::shared_ptr<T>> LoadIterator(const std::string& path, int startIndex = 0) {
+        std::vector<std::shared_ptr<T>> out;
+        for (int i = startIndex;; ++i) {
+            auto r = platform::Resources::Load<T>(path + std::to_string(i));
+            if (!r) break;
+            out.push_back(std::move(r));
+        }
+        LogCount(path, out.size(), ShortTypeName<T>());
+        return out;
+    }
+    template <class T>
+    std::map<std::string, std::shared_ptr<T>> LoadDictionary(const std::string& path) {
+        std::map<std::string, std::shared_ptr<T>> out;
+        for (auto& res : platform::Resources::LoadAll<T>(path)) {
+            std::string p = platform::Resources::PathOf(res.get());
+            out[p.substr(p.find_last_of('/') + 1)] = res;  // a later one of the same name replaces
+        }
+        LogCount(path, out.size(), ShortTypeName<T>());
+        return out;
+    }
+    template <class T>
+    std::optional<T> LoadJson(const std::string& file) {
+        auto text = platform::Resources::Load<platform::TextAsset>(file);
+        if (!text) {
+            DebugLog("[JSON]: " + file + " not found !");
+            return std::nullopt;
+        }
+        auto j = nlohmann::json::parse(text->text(), nullptr, false);
+        if (j.is_discarded()) {
+            PLOG_WARN("resources", "[JSON]: " << file << " is not valid JSON");
+            return std::nullopt;
+        }
+        try {
+            return j.get<T>();
+        } catch (const nlohmann::json::exception& e) {
+            PLOG_WARN("resources", "[JSON]: " << file << " does not match its type: " << e.what());
+            return std::nullopt;
+        }
+    }
+
+    // Only marks the release; it happens once on the loader's next frame however often it was asked.
+    void UnloadUnusedAssets() { _needUnload = true; }
+    void DebugLog(const std::string& message) const;
+    void DebugCheckNbResources(const std::string&, int) {}
+
+    void Update() override;
+
+    // How many releases ran (the store's release is expensive; tests and benchmarks read this).
+    int releaseCount() const { return _releases; }
+
+  protected:
+    template <class T>
+    static std::string ShortTypeName() {
+        return platform::Resources::TypeName(typeid(T));
+    }
+    void LogCount(const std::string& path, size_t count, const std::string& type) const {
+        DebugLog("[" + path + "] : " + std::to_string(count) + " " + type + " load !");
+    }
+
+    bool _needUnload = false;
+    int _releases = 0;
+};
+
+}  // namespace Varnholt

@@ -1,0 +1,57 @@
+#include "menus/menuhome.h"
+
+#include "ads/adsmanager.h"
+#include "core/game.h"
+#include "framework/nointernetmanager.h"
+#include "framework/settingmanager.h"
+#include "framework/vhmanager.h"
+#include "platform/ui/button.h"
+
+namespace Varnholt {
+
+using namespace platform;
+
+void MenuHome::Start() {
+    if (bPlay) {
+        bPlay->onClick.AddListener([] {
+            auto* vh = VHBehaviour::VHMANAGER.get();
+            auto play = [] {
+                if (VHBehaviour::GAME) VHBehaviour::GAME->SetState(Game::States::Playing);
+            };
+            if (vh && vh->adsManager)
+                vh->adsManager->ShowInterstitial(play, -1, false);
+            else
+                play();
+        });
+    }
+    if (bSetting) {
+        bSetting->onClick.AddListener([] {
+            auto* vh = VHBehaviour::VHMANAGER.get();
+            if (vh && vh->settingManager) vh->settingManager->Show();
+        });
+    }
+}
+
+void MenuHome::LateUpdate() {
+    auto* vh = VHMANAGER.get();
+    if (!vh) return;
+    auto* ads = vh->adsManager.get();
+    if (ads && (ads->rewardedVisible || ads->interstitialVisible)) return;
+    if (vh->noInternetManager) vh->noInternetManager->CheckInternet();
+}
+
+}  // namespace Varnholt
+
+#include "menus/bmreward.h"
+#include "menus/menugame.h"
+#include "menus/uibossprogress.h"
+#include "platform/data/registry.h"
+PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
+    using Varnholt::MenuHome;
+    type.Field("bPlay", &MenuHome::bPlay)
+        .Field("bSetting", &MenuHome::bSetting)
+        .Field("bonusMenu", &MenuHome::bonusMenu);
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::BMReward) {}
+PLATFORM_REGISTER_COMPONENT(Varnholt::MenuGame) {}
+PLATFORM_REGISTER_COMPONENT(Varnholt::UI_BossProgress) {}

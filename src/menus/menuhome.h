@@ -1,0 +1,23 @@
+#pragma once
+// MenuHome: the home screen with the play and settings buttons and the bonus offer.
+#include "menus/amenu.h"
+
+namespace platform {
+class Button;
+}
+
+namespace Varnholt {
+
+class BMReward;
+
+class MenuHome : public AMenu {
+  public:
+    platform::Ref<platform::Button> bPlay;
+    platform::Ref<platform::Button> bSetting;
+    platform::Ref<BMReward> bonusMenu;
+
+    void Start() override;
+    void LateUpdate() override;
+};
+
+}  // namespace Varnholt
