@@ -32,7 +32,7 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SoundElement) {
     type.Field("audioSource", &SoundElement::audioSource);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SoundResourcesManager) {
-    type.Base<VHBehaviour>();
+    type.Base<AResourcesManager>();
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::VibrationManager) {
     type.Base<BaseManager>();

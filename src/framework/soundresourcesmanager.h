@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "core/vhbehaviour.h"
+#include "levels/aresourcesmanager.h"
 #include "platform/audio/audioclip.h"
 
 namespace Varnholt::GameUtils {
 
-class SoundResourcesManager : public VHBehaviour {
+class SoundResourcesManager : public AResourcesManager {
   public:
     static inline const std::string PATH_EFFECTS = "Sounds/Effects";
     static inline const std::string PATH_MUSICS = "Sounds/Musics";
@@ -20,9 +20,6 @@ class SoundResourcesManager : public VHBehaviour {
 
     // Runs the registry hook, then fills both tables.
     void Awake() override;
-
-    // Every clip under `folder` by its name (the file name without extension).
-    static std::map<std::string, std::shared_ptr<platform::AudioClip>> LoadClips(const std::string& folder);
 };
 
 }  // namespace Varnholt::GameUtils

@@ -15,6 +15,7 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
 #include "framework_fixture.h"
+#include "levels/aresourcesmanager.h"
 
 using namespace Varnholt;
 using namespace Varnholt::GameUtils;
@@ -138,7 +139,7 @@ TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {
 TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
     struct Case {
         bool development;
-        int requestLines;
+        int lines;
     };
     for (Case c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.development ? "development" : "release");
@@ -155,7 +156,10 @@ TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
         EXPECT_EQ(vh->vhConfig->ABDebugLog, c.development);
 
         vh->requestManager->DebugLog(" GET games");
-        EXPECT_EQ(log->Count("[GameUtils - Request] GET games"), c.requestLines);
+        auto* loader = GameObject::Create("loader")->AddComponent<AResourcesManager>();
+        loader->DebugLog("[Maps/] : 3 Prefab load !");
+        EXPECT_EQ(log->Count("[GameUtils - Request] GET games"), c.lines);
+        EXPECT_EQ(log->Count("[GameUtils - Ressource Loader] [Maps/]"), c.lines);
     }
 }
 
