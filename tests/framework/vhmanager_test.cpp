@@ -1,3 +1,4 @@
+#include "ads/ads.h"
 #include "ads/adsmanager.h"
 #include "analytics/abtestingmanager.h"
 #include "analytics/analyticsmanager.h"
@@ -52,6 +53,18 @@ TEST_F(FrameworkTest, RootFindsEveryManagerAndTheHiddenSettingsPanel) {
 
     vh->settingManager->Show();
     EXPECT_TRUE(vh->settingManager->gameObject()->activeInHierarchy());
+}
+
+TEST_F(FrameworkTest, LookupFindsTheCrossPromotionAmongHiddenObjectsOfAnyRoot) {
+    GameObject* other = GameObject::Create("Promo");
+    GameObject* box = GameObject::Create("Box", other->transform());
+    box->SetActive(false);
+    Ads* promo = box->AddComponent<Ads>();
+    VHManager* vh = Build();
+    EXPECT_EQ(vh->crossPromo(), promo);
+    EXPECT_EQ(vh->soundManager->crossPromo(), promo);
+    vh->SetCrossPromo(nullptr);  // only the lookup fills it
+    EXPECT_EQ(BaseManager::CROSSPROMO.get(), promo);
 }
 
 TEST_F(FrameworkTest, PrefabLoadsCleanlyWithTheShippedConfigurationAndTheRequiredOrder) {
