@@ -1,5 +1,7 @@
 #pragma once
 // AMenu: a screen of the game; the state machine shows and hides it.
+#include <functional>
+
 #include "core/vhbehaviour.h"
 
 namespace Varnholt {
@@ -8,6 +10,11 @@ class AMenu : public VHBehaviour {
   public:
     virtual void Display() { gameObject()->SetActive(true); }
     virtual void Hide() { gameObject()->SetActive(false); }
+
+  protected:
+    // Buttons that lead away from a screen ask for an interstitial and act in its callback (at once when
+    // none is shown).
+    static void ThroughInterstitial(std::function<void()> action);
 };
 
 }  // namespace Varnholt

@@ -14,14 +14,9 @@ using namespace platform;
 void MenuHome::Start() {
     if (bPlay) {
         bPlay->onClick.AddListener([] {
-            auto* vh = VHBehaviour::VHMANAGER.get();
-            auto play = [] {
-                if (VHBehaviour::GAME) VHBehaviour::GAME->SetState(Game::States::Playing);
-            };
-            if (vh && vh->adsManager)
-                vh->adsManager->ShowInterstitial(play, -1, false);
-            else
-                play();
+            ThroughInterstitial([] {
+                if (GAME) GAME->SetState(Game::States::Playing);
+            });
         });
     }
     if (bSetting) {

@@ -1,8 +1,6 @@
 #include "menus/menuwin.h"
 
-#include "ads/adsmanager.h"
 #include "core/game.h"
-#include "framework/vhmanager.h"
 #include "platform/ui/button.h"
 
 namespace Varnholt {
@@ -10,14 +8,9 @@ namespace Varnholt {
 void MenuWin::Start() {
     if (!bNext) return;
     bNext->onClick.AddListener([] {
-        auto* vh = VHBehaviour::VHMANAGER.get();
-        auto next = [] {
-            if (VHBehaviour::GAME) VHBehaviour::GAME->SetState(Game::States::Home);
-        };
-        if (vh && vh->adsManager)
-            vh->adsManager->ShowInterstitial(next, -1, false);
-        else
-            next();
+        ThroughInterstitial([] {
+            if (GAME) GAME->SetState(Game::States::Home);
+        });
     });
 }
 

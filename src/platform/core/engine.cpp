@@ -175,15 +175,21 @@ bool Engine::RunUntil(const std::function<bool()>& pred, float maxSeconds, float
     return true;
 }
 
-void Engine::ApplicationPause(bool paused) {
-    Engine* saved = g_current;
-    g_current = this;
-    _paused = paused;
+template <class F>
+void Engine::ForEachActiveBehaviourSafely(F&& f) {
+    // Handles, not pointers: a hook may destroy other behaviours.
     std::vector<Ref<Behaviour>> all;
     for (Behaviour* b : _behaviours)
         if (b) all.emplace_back(b);
     for (auto& r : all)
-        if (r && r->gameObject()->activeInHierarchy()) r->OnApplicationPause(paused);
+        if (r && r->gameObject()->activeInHierarchy()) f(r.get());
+}
+
+void Engine::ApplicationPause(bool paused) {
+    Engine* saved = g_current;
+    g_current = this;
+    _paused = paused;
+    ForEachActiveBehaviourSafely([paused](Behaviour* b) { b->OnApplicationPause(paused); });
     onApplicationPause.Invoke(paused);
     g_current = saved;
 }
@@ -194,11 +200,7 @@ void Engine::ApplicationQuit() {
     g_current = this;
     _quitting = true;
     _quitRequested = true;
-    std::vector<Ref<Behaviour>> all;
-    for (Behaviour* b : _behaviours)
-        if (b) all.emplace_back(b);
-    for (auto& r : all)
-        if (r && r->gameObject()->activeInHierarchy()) r->OnApplicationQuit();
+    ForEachActiveBehaviourSafely([](Behaviour* b) { b->OnApplicationQuit(); });
     g_current = saved;
 }
 

@@ -139,6 +139,8 @@ class Engine {
     void CompactBehaviours();
     template <class F>
     void ForEachBehaviour(F&& f);
+    template <class F>
+    void ForEachActiveBehaviourSafely(F&& f);
 
     EngineSettings _settings;
     TimeState _time;
