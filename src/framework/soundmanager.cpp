@@ -14,45 +14,29 @@ void SoundManager::Awake() {
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, const std::string& key, float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
+    PlayEffect(song, SoundEffectSetup{.delta = delta, .key = key, .volume = volume});
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, const std::string& key,
                               float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.pitch = pitch;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
+    PlayEffect(song, SoundEffectSetup{.delta = delta, .key = key, .volume = volume, .pitch = pitch});
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, bool loop,
                               const std::string& key, float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.pitch = pitch;
-    s.loop = loop;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
+    PlayEffect(song,
+               SoundEffectSetup{.delta = delta, .key = key, .volume = volume, .pitch = pitch, .loop = loop});
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, Transform* spacialParent,
                               float spacialMaxDistance, bool loop, const std::string& key, float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.pitch = pitch;
-    s.spacialParent = spacialParent;
-    s.spacialMaxDistance = spacialMaxDistance;
-    s.loop = loop;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
+    PlayEffect(song, SoundEffectSetup{.delta = delta,
+                                      .key = key,
+                                      .volume = volume,
+                                      .pitch = pitch,
+                                      .loop = loop,
+                                      .spacialParent = spacialParent,
+                                      .spacialMaxDistance = spacialMaxDistance});
 }
 
 bool SoundManager::CanEffect() const {
