@@ -3,6 +3,7 @@
 
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "framework/vhconfig.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "platform/app/app.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
         return rc;
     }
     AppHooks hooks;
-    hooks.loadScene = [] {
+    hooks.loadScene = [&options] {
+        if (!options.config.empty()) GameUtils::VHConfig::SetOverrideFile(options.config);
         if (!LoadScene("Scenes/Main")) Log::Error("app", "the main scene could not be loaded");
     };
     hooks.stateName = []() -> std::string {
