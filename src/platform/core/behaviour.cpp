@@ -61,7 +61,7 @@ bool Behaviour::CallMethod(std::string_view name) {
 }
 
 void Behaviour::OnHierarchyActiveChanged(bool active) {
-    // Hiding the object ends its routines for good, as it does in the engines players know.
+    // Hiding the object ends its routines for good: a hidden screen or effect must not act later.
     if (!active) ++_routineGeneration;
 }
 

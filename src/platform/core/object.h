@@ -69,7 +69,7 @@ private:
     T* _p = nullptr;
 };
 
-// True when the object exists and is not destroyed (Unity-style null test for raw pointers obtained this frame).
+// True when the object exists and is not destroyed.
 template <class T>
 bool Alive(const Ref<T>& r) {
     return bool(r);

@@ -71,7 +71,7 @@ public:
 
     // Grows whenever this transform's world pose may have changed; engine systems compare it.
     uint64_t worldVersion() const;
-    // Unity-style flag: set on any change of the world pose, cleared by the user.
+    // Set on any change of the world pose; cleared by whoever watches it.
     bool hasChanged = true;
 
 private:
