@@ -273,7 +273,12 @@ int App::Run() {
         return 2;
     }
     int code = 0;
-    if ((_options.autoplay > 0 || _options.validateLevels) && _hooks.runBot) {
+    if (_options.autoplay > 0 || _options.validateLevels) {
+        if (!_hooks.runBot) {
+            std::fprintf(stderr, "cockpit-rush: this build has no bot for --autoplay or --validate-levels\n");
+            Shutdown();
+            return 2;
+        }
         code = _hooks.runBot(*this);
     } else {
         while (!shouldStop()) Step();
