@@ -24,7 +24,8 @@ class AResourcesManager : public VHBehaviour {
     std::vector<std::shared_ptr<T>> LoadIterator(const std::string& path, int startIndex = 0) {
         std::vector<std::shared_ptr<T>> out;
         for (int i = startIndex;; ++i) {
-            auto r = platform::Resources::Load<T>(path + std::to_string(i));
+            // The first missing index ends the series; it is not an error worth a line.
+            auto r = platform::Resources::TryLoad<T>(path + std::to_string(i));
             if (!r) break;
             out.push_back(std::move(r));
         }
@@ -43,7 +44,8 @@ class AResourcesManager : public VHBehaviour {
     }
     template <class T>
     std::optional<T> LoadJson(const std::string& file) {
-        auto text = platform::Resources::Load<platform::TextAsset>(file);
+        // A missing file is reported through DebugLog only, as its category allows.
+        auto text = platform::Resources::TryLoad<platform::TextAsset>(file);
         if (!text) {
             DebugLog("[JSON]: " + file + " not found !");
             return std::nullopt;
