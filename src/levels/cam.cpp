@@ -44,6 +44,8 @@ void CameraShake::OnEnable() {
 void CameraShake::Update() {
     if (!camTransform) return;
     if (shakeDuration > 0) {
+        // Frozen game time (an ad on screen) holds the camera where the last jitter put it.
+        if (Time::deltaTime() <= 0) return;
         camTransform->SetLocalPosition(originalPos + Random::insideUnitSphere() * shakeAmount);
         shakeDuration -= Time::deltaTime() * decreaseFactor;
     } else {
