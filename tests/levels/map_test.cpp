@@ -1,0 +1,116 @@
+#include "core/scene_fixture.h"
+#include "menus/uibossprogress.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+
+using namespace Varnholt;
+using namespace platform;
+using flowtest::SceneTest;
+using flowtest::States;
+
+namespace {
+
+struct MapTest : SceneTest {
+    GameObject* Spawn(const std::string& probe, Transform* under) {
+        auto prefab = Resources::Load<Prefab>("Probes/" + probe);
+        EXPECT_TRUE(prefab);
+        return Instantiate(prefab, under);
+    }
+    Transform* WinZoneOf(Map* map) {
+        auto* zone = map->GetComponentInChildren<WinZone>();
+        EXPECT_TRUE(zone);
+        return zone ? zone->transform() : nullptr;
+    }
+    void ExpectPlacement(const glm::vec3& rig, float tilt) {
+        glm::vec3 p = cam()->transform()->position();
+        glm::vec3 e = cam()->vhCamera->transform()->localEulerAngles();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], rig[i], 1e-5f);
+        EXPECT_NEAR(e.x, tilt, 1e-3f);
+        EXPECT_TRUE(cam()->vhCamera->gameObject()->activeSelf());
+        EXPECT_FALSE(cam()->CameraChest->gameObject()->activeSelf());
+    }
+};
+
+}  // namespace
+
+TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
+    struct Case {
+        int level;
+        const char* map;
+        glm::vec3 rig;
+        float tilt;
+        bool strip;
+    } cases[] = {
+        {1, "Map0", {0, 0, 0}, 30, true},
+        {6, "Boss0", {0, -3, 8.5f}, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        StartRun(c.level);
+        Frames(1);
+        ASSERT_EQ(mapName(), c.map);
+        ExpectPlacement(c.rig, c.tilt);
+        ASSERT_TRUE(UI_BossProgress::Instance());
+        EXPECT_EQ(UI_BossProgress::Instance()->gameObject()->activeSelf(), c.strip);
+        if (game()->map()->Items) {
+            EXPECT_FALSE(game()->map()->Items->activeSelf());
+        }
+        ASSERT_TRUE(player()->mecha());
+        EXPECT_EQ(player()->mecha()->transform()->parent(), player()->transform());
+
+        // A rebuilt level sets the rig up again, whatever was done to it, and brings a fresh mecha.
+        cam()->ShowChestCamera(true);
+        cam()->transform()->SetPosition({5, 5, 5});
+        Mecha* old = player()->mecha();
+        Play();
+        game()->SetState(States::Lose);
+        game()->SetState(States::Home);
+        Frames(1);
+        ExpectPlacement(c.rig, c.tilt);
+        EXPECT_NE(player()->mecha(), old);
+        EXPECT_EQ(player()->GetComponentsInChildren<Mecha>(true).size(), 1u);
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(MapTest, TheMechaReachingTheWinZoneWinsTheLevel) {
+    StartRun(2);  // Map1: its win zone is just ahead
+    vh()->soundManager->PlayEffect("Flyloop", 1.f, 1.f, true);
+    Play();
+    ASSERT_TRUE(RunUntil([&] { return state() == States::Win; }, 3));
+    EXPECT_EQ(level(), 3);
+    EXPECT_TRUE(Effect("Flyloop")->isPaused());
+}
+
+TEST_F(MapTest, WinZoneAnswersTheMechaLayerOnly) {
+    StartRun();
+    Play();
+    Transform* zone = WinZoneOf(game()->map());
+    Spawn("TaggedMecha", zone);  // tagged like the mecha but on another layer
+    Frames(5);
+    EXPECT_EQ(state(), States::Playing);
+    Spawn("OnMechaLayer", zone);
+    Frames(2);
+    EXPECT_EQ(state(), States::Win);
+}
+
+TEST_F(MapTest, MapTriggerBringsTheMapToZEqualsZeroForTheMechaTagOnly) {
+    StartRun();
+    Map* map = game()->map();
+    // A trigger volume on the map itself, well away from the real mecha.
+    auto* box = map->gameObject()->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetCenter({0, 0, 300});
+    box->SetSize({4, 4, 4});
+    map->transform()->SetPosition({3, -1, 40});
+    auto* spot = GameObject::Create("Spot");
+    spot->transform()->SetPosition({3, -1, 340});
+    Spawn("OnMechaLayer", spot->transform());
+    Frames(5);
+    EXPECT_EQ(map->transform()->position(), glm::vec3(3, -1, 40));
+    Spawn("TaggedMecha", spot->transform());
+    Frames(2);
+    EXPECT_EQ(map->transform()->position(), glm::vec3(3, -1, 0));
+    EXPECT_EQ(state(), States::Home);
+}
