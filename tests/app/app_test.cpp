@@ -1,0 +1,141 @@
+// The whole game binary, headless: a level won through its buttons and kept for the next launch, and
+// pictures of the home screen and of a level in play.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AppTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("app-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game with `args` over this test's data folder; returns the exit code, stderr in `err`.
+    int Run(const std::string& args, std::string* err = nullptr) {
+        fs::path errFile = dir / "stderr.txt";
+        std::string cmd = std::string(COCKPIT_BINARY) + " --headless --data-dir " + (dir / "data").string() +
+                          " " + args + " >/dev/null 2>" + errFile.string();
+        int status = std::system(cmd.c_str());
+        if (err) {
+            std::ifstream in(errFile);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            *err = ss.str();
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path Script(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    static nlohmann::json Dump(const fs::path& p) {
+        std::ifstream in(p);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+};
+bool Decode(const fs::path& p, Picture& out) {
+    int n = 0;
+    unsigned char* px = stbi_load(p.c_str(), &out.w, &out.h, &n, 4);
+    if (!px) return false;
+    out.rgba.assign(px, px + size_t(out.w) * size_t(out.h) * 4);
+    stbi_image_free(px);
+    return true;
+}
+size_t Colours(const Picture& p) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+        seen.insert(uint32_t(p.rgba[i]) << 16 | uint32_t(p.rgba[i + 1]) << 8 | p.rgba[i + 2]);
+    return seen.size();
+}
+
+}  // namespace
+
+TEST_F(AppTest, WonLevelIsKeptAndTheNextLaunchStartsOnIt) {
+    // Play, wait for the win, take the next button, and quit on the next level's home screen. The frame
+    // cap only ends a run that never wins.
+    auto script = Script("win.txt",
+                         "at 0.2 click bPlay\n"
+                         "on Win +0.5 click bNext\n"
+                         "on Win +1 quit\n");
+    std::string err;
+    ASSERT_EQ(
+        Run("--frames 6000 --script " + script.string() + " --dump-state " + (dir / "first.json").string(),
+            &err),
+        0)
+        << err;
+    auto first = Dump(dir / "first.json");
+    ASSERT_FALSE(first.is_discarded());
+    EXPECT_LT(first["frames"].get<int>(), 6000) << "the level was never won";
+    EXPECT_EQ(first["state"], "Home");
+    EXPECT_EQ(first["level"], 2);
+    EXPECT_EQ(first["map"], "Map1");
+    EXPECT_EQ(first["prefs"]["VH_PLAYER_LAUNCH_COUNT"]["value"], 1);
+    EXPECT_EQ(first["prefs"]["VH_PLAYER_GAME_COUNT"]["value"], 1);
+
+    ASSERT_EQ(Run("--frames 5 --dump-state " + (dir / "second.json").string(), &err), 0) << err;
+    auto second = Dump(dir / "second.json");
+    ASSERT_FALSE(second.is_discarded());
+    EXPECT_EQ(second["state"], "Home");
+    EXPECT_EQ(second["level"], 2);
+    EXPECT_EQ(second["map"], "Map1");
+    EXPECT_EQ(second["prefs"]["VH_PLAYER_LAUNCH_COUNT"]["value"], 2);
+}
+
+TEST_F(AppTest, ScreenshotsOfHomeAndOfPlayShowAPictureEach) {
+    auto play = Script("play.txt", "at 0.2 click bPlay\n");
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* state;
+    } cases[] = {
+        {"home", "", "Home"},
+        {"playing", "--script " + play.string(), "Playing"},
+    };
+    std::vector<Picture> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path png = dir / (std::string(c.name) + ".png"), dump = dir / (std::string(c.name) + ".json");
+        std::string err;
+        ASSERT_EQ(
+            Run("--frames 60 --screenshot " + png.string() + " --dump-state " + dump.string() + " " + c.args,
+                &err),
+            0)
+            << err;
+        EXPECT_EQ(Dump(dump)["state"], c.state);
+        Picture p;
+        ASSERT_TRUE(Decode(png, p)) << stbi_failure_reason();
+        EXPECT_GT(p.w, 0);
+        EXPECT_GT(p.h, p.w) << "a portrait frame";
+        EXPECT_GT(Colours(p), 1u) << "not a single colour";
+        pictures.push_back(std::move(p));
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(pictures[0].rgba, pictures[1].rgba) << "the home menu is gone in play";
+}
