@@ -48,5 +48,4 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
         .Field("bonusMenu", &MenuHome::bonusMenu);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::BMReward) {}
-PLATFORM_REGISTER_COMPONENT(Varnholt::MenuGame) {}
 PLATFORM_REGISTER_COMPONENT(Varnholt::UI_BossProgress) {}

@@ -1,53 +1,367 @@
 #include "pilot/player.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/geometric.hpp>
+
 #include "ads/adsmanager.h"
 #include "core/game.h"
+#include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
+#include "levels/cam.h"
 #include "levels/map.h"
+#include "menus/menugame.h"
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/particle_system.h"
+#include "platform/data/registry.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/meshrenderer.h"
+#include "platform/tween/tween.h"
 
 namespace Varnholt {
 
 using namespace platform;
+using GameUtils::VHManager;
+
+namespace {
+
+bool IsPlaying() {
+    return VHBehaviour::GAME && VHBehaviour::GAME->state() == Game::States::Playing;
+}
+
+Map* CurrentMap() {
+    return VHBehaviour::GAME ? VHBehaviour::GAME->map() : nullptr;
+}
+
+// Where bombs look for targets: 0 to 50 ahead of the mecha, 12.5 to either side, up to 15 high.
+constexpr glm::vec3 kTargetCenter{0, 7.5f, 20};
+constexpr glm::vec3 kTargetHalfExtents{12.5f, 7.5f, 30};
+constexpr int kObstacleMask = 1 << 11;
+
+}  // namespace
+
+void PlayPilotSound(const std::string& song, float volume) {
+    VHManager* vh = VHBehaviour::VHMANAGER.get();
+    if (!vh || !vh->soundManager) return;
+    vh->soundManager->PlayEffect(song, volume, Random::Range(0.8f, 1.2f), std::string(), 0.03f);
+}
+
+// ---- Character ------------------------------------------------------------------------------------------
+
+void Character::Awake() {
+    VHBehaviour::Awake();
+    BindMethod("FootstepCharacter", [this] { FootstepCharacter(); });
+}
+
+SkinnedMeshRenderer* Character::skin() const {
+    return GetComponentInChildren<SkinnedMeshRenderer>();
+}
+
+void Character::SetColor(const Color& color) {
+    SkinnedMeshRenderer* r = skin();
+    if (!r) return;
+    for (Material& m : r->materials)
+        if (m.name.find("SkinCharacter") != std::string::npos) m.color = color;
+}
+
+void Character::FootstepCharacter() {
+    if (!IsPlaying()) return;
+    PlayPilotSound("Footstep_Metal" + std::to_string(Random::Range(1, 5)), 0.5f);
+}
+
+// ---- Player: set-up -------------------------------------------------------------------------------------
+
+void Player::Awake() {
+    VHBehaviour::Awake();
+    if (character) {
+        if (SkinnedMeshRenderer* r = character->skin(); r && !r->materials.empty())
+            baseColor = r->materials.front().color;
+    }
+}
 
 void Player::SetCharacter() {
-    _canMove = false;
-    Map* map = GAME ? GAME->map() : nullptr;
-    if (map) _speedMecha = _speedMap = map->speedMecha;
+    _boostersActivated = 0;
+    canMove = false;
+    if (character) character->SetColor(baseColor);
+    if (Map* map = CurrentMap()) speedMecha = speedMap = map->speedMecha;
     _mecha = GetComponentInChildren<Mecha>();
-    if (_mecha && character && _mecha->Departure) {
-        character->transform()->SetPosition(_mecha->Departure->position());
-        character->transform()->SetParent(_mecha->Departure.get(), true);
+    if (_mecha && _mecha->Departure && character) {
+        Transform* body = character->transform();
+        body->SetPosition(_mecha->Departure->position());
+        body->SetParent(_mecha->Departure.get(), true);
     }
+    ReferenceCharacter();
     if (_mecha && _mecha->MechaCanvas) _mecha->MechaCanvas->SetActive(false);
+    speed = _speedBase = 5;
+    SetMove();
+}
+
+void Player::ReferenceCharacter() {
+    _rbCharacter = character ? character->GetComponent<Rigidbody>() : nullptr;
+    _animator = character ? character->GetComponent<Animator>() : nullptr;
+    if (_animator) {
+        _animator->Rebind();
+        _animator->speed = 1;
+    }
+}
+
+void Player::SetMove() {
+    UiJoystick* joystick = GAME && GAME->menuGame ? GAME->menuGame->uiJoystick.get() : nullptr;
+    if (!joystick || _joystick == joystick) return;
+    if (_joystick) _joystick->onMove.RemoveListener(_joystickListener);
+    _joystick = joystick;
+    _joystickListener =
+        joystick->onMove.AddListener([ref = Ref<Player>(this)](glm::vec2 v, UiJoystick::e_Action a) {
+            if (ref) ref->OnJoystick(v, a);
+        });
 }
 
 void Player::StartPlay() {
-    _canMove = true;
+    canMove = true;
+    isCharacterPlay = true;
     if (_mecha && _mecha->animator) _mecha->animator->SetBool("Walk", true);
+    _pan = {0, 0};
+}
+
+void Player::Typing() {
+    if (_animator) _animator->SetBool("Typing", true);
+}
+
+void Player::StopTyping() {
+    if (_animator) _animator->SetBool("Typing", false);
+}
+
+// ---- Player: running ------------------------------------------------------------------------------------
+
+void Player::OnJoystick(glm::vec2 v, UiJoystick::e_Action a) {
+    if (!IsPlaying() || !isCharacterPlay) return;
+    switch (a) {
+        case UiJoystick::e_Action::BEGAN:
+            if (_mecha && _animator) _animator->SetBool("Run", true);
+            break;
+        case UiJoystick::e_Action::EXECUTING:
+            if (canMove) Rotate(v);
+            break;
+        case UiJoystick::e_Action::ENDED:
+            Stop();
+            break;
+    }
+}
+
+void Player::Rotate(glm::vec2 v) {
+    if (!character || !IsPlaying()) return;
+    _pan = {std::clamp(v.x, -1.f, 1.f), std::clamp(v.y, -1.f, 1.f)};
+    if (v.x == 0 && v.y == 0) return;  // no direction: the facing stays
+    Transform* body = character->transform();
+    body->LookAt(body->position() + glm::vec3(v.x, 0, v.y), {0, 1, 0});
+}
+
+void Player::Stop() {
+    if (!_mecha) return;
+    if (_animator) _animator->SetBool("Run", false);
+    _pan = {0, 0};
+    if (_rbCharacter) {
+        _rbCharacter->SetVelocity({0, 0, 0});
+        _rbCharacter->SetAngularVelocity({0, 0, 0});
+    }
 }
 
 void Player::FixedUpdate() {
-    if (!_mecha || !GAME || GAME->state() != Game::States::Playing) return;
-    if (VHMANAGER && VHMANAGER->adsManager &&
-        (VHMANAGER->adsManager->rewardedVisible || VHMANAGER->adsManager->interstitialVisible))
+    if (!_mecha) return;
+    if (VHMANAGER && VHMANAGER->adsManager && VHMANAGER->adsManager->IsInterstitialOrRewardedVisible())
         return;
-    Map* map = GAME->map();
+    if (!IsPlaying()) return;
+    float dt = Time::fixedDeltaTime();
+    if (isCharacterPlay && _rbCharacter && character) {
+        Transform* body = character->transform();
+        float pace = std::max(std::abs(_pan.x), std::abs(_pan.y));
+        _rbCharacter->MovePosition(body->position() + body->forward() * speed * dt * pace);
+    }
+    Map* map = CurrentMap();
     if (!map) return;
-    map->transform()->Translate({0, 0, -_speedMecha * Time::fixedDeltaTime()}, Space::World);
+    if (GetHit && !map->PlatformBoss)
+        map->transform()->Translate({0, 0, 60 * dt}, Space::World);
+    else
+        map->transform()->Translate({0, 0, -speedMecha * dt}, Space::World);
+}
+
+// ---- Player: travel speed -------------------------------------------------------------------------------
+
+void Player::SetMechaAnimatorSpeed(float s) {
+    if (_mecha && _mecha->animator) _mecha->animator->speed = s;
+}
+
+void Player::BoostMode() {
+    ++_boostersActivated;
+    boostModeActivate = true;
+    speedMecha = speedMap * 4 * float(_boostersActivated);
+    SetMechaAnimatorSpeed(4 * float(_boostersActivated));
+}
+
+void Player::StopBoost(bool isSwitch) {
+    if (!isSwitch) --_boostersActivated;
+    int b = _boostersActivated;
+    if (b < 1 && !_isFlyActivated) boostModeActivate = false;
+    if (b >= 1)
+        speedMecha = speedMap * 4 * float(b);
+    else if (_isFlyActivated)
+        speedMecha = speedMap * 2.5f;
+    else
+        speedMecha = speedMap;
+    SetMechaAnimatorSpeed(b >= 1 ? 4 * float(b) : 1);
+}
+
+void Player::StartFly(bool withSpeed) {
+    if (Map* map = CurrentMap()) {
+        Transform* t = map->transform();
+        Tween::KillTweensOf(t, false);
+        glm::vec3 p = t->position();
+        Tween::Move(t, {p.x, -7, p.z}, 1.f);
+    }
+    _isFlyActivated = true;
+    if (_mecha && _mecha->animator) _mecha->animator->SetBool("Fly", true);
+    if (withSpeed) {
+        int b = _boostersActivated;
+        speedMecha = b >= 1 ? speedMap * 4 * float(b) : speedMap * 2.5f;
+    }
+}
+
+void Player::EndFly(bool /*isSwitch*/) {
+    if (Map* map = CurrentMap()) {
+        Transform* t = map->transform();
+        Tween::KillTweensOf(t, false);
+        glm::vec3 p = t->position();
+        Tween::Move(t, {p.x, 0, p.z}, 0.5f);
+    }
+    _isFlyActivated = false;
+    if (_mecha && _mecha->animator) _mecha->animator->SetBool("Fly", false);
+    int b = _boostersActivated;
+    speedMecha = b >= 1 ? speedMap * 4 * float(b) : speedMap;
+    if (b >= 1 && _animator) _animator->speed = 4 * float(b);
+}
+
+void Player::ChargeSpeed(float time) {
+    if (EffectFx) EffectFx->Play();
+    PlayPilotSound("ChargeShot", 1);
+    PlayPilotSound("Boost", 0.5f);
+    if (PLAYER && PLAYER->_mecha) PLAYER->_mecha->charge = true;
+    if (_mecha && _mecha->animator) _mecha->animator->speed = _mecha->animator->speed + 4;
+    ++_boostersActivated;
+    speedMecha = 50;
+    if (time > 0) InvokeCallback(time, [this] { ChargeSpeedEnd(); });
+}
+
+void Player::ChargeSpeedEnd() {
+    if (_mecha) _mecha->charge = false;
+    SetMechaAnimatorSpeed(1);
+    if (Map* map = CurrentMap()) speedMecha = map->speedMecha;
+    if (EffectFx) EffectFx->Stop();
+    --_boostersActivated;
+    if (boostModeActivate) BoostMode();
+}
+
+// ---- Player: bombs, hits, colours -----------------------------------------------------------------------
+
+void Player::Target() {
+    Ref<Collider> chosen;
+    std::vector<Collider*> found =
+        Physics::OverlapBox(kTargetCenter, kTargetHalfExtents, glm::quat(1, 0, 0, 0), kObstacleMask);
+    if (!found.empty()) {
+        glm::vec3 from = _mecha ? _mecha->transform()->position() : glm::vec3(0);
+        float best = 10000;
+        for (Collider* c : found) {
+            float d = glm::distance(c->transform()->position(), from);
+            if (d < best) {  // a tie keeps the earlier one
+                best = d;
+                chosen = c;
+            }
+        }
+        PlayPilotSound("ShootingBalls", 0.5f);
+    }
+    if (!Bomb || !character || !character->HandRight) return;
+    Transform* hand = character->HandRight->transform();
+    GameObject* bomb = Instantiate(Bomb, hand->position(), glm::quat(1, 0, 0, 0), hand);
+    if (!bomb) return;
+    InvokeCallback(0.3f, [this, bombRef = Ref<GameObject>(bomb), chosen] {
+        if (!bombRef) return;
+        PlayPilotSound("Launch", 1);
+        Map* map = CurrentMap();
+        if (map) bombRef->transform()->SetParent(map->transform(), true);
+        glm::vec3 goal;
+        if (chosen)
+            goal = chosen->transform()->position();
+        else
+            goal = (_mecha ? _mecha->transform()->position() : glm::vec3(0)) + glm::vec3(0, 0, 35);
+        Tween::Jump(bombRef->transform(), goal, 12, 1, 1.25f).SetEase(Ease::Linear).OnComplete([bombRef] {
+            if (!bombRef || !bombRef->activeSelf()) return;  // it went off on contact already
+            // Connection point: the bomb's own detonation (ExplosionFx of its Bomb component) goes here.
+        });
+    });
+}
+
+void Player::ExplosionFx(Varnholt::Bomb* /*bomb*/) {
+    // Connection point: calls the given bomb's ExplosionFx once bombs detonate.
+}
+
+void Player::GetHitWall() {
+    GetHit = true;
+    InvokeCallback(0.2f, [this] { GetHit = false; });
+}
+
+void Player::Lose() {
+    if (CAM) CAM->CamShakeHeavy();
+    if (_rbCharacter)
+        _rbCharacter->SetConstraints(_rbCharacter->constraints() | RigidbodyConstraints::FreezeRotation);
+    if (GAME) GAME->SetState(Game::States::Lose);
+}
+
+void Player::FasterCharacter() {
+    if (_animator) _animator->speed = 1.5f;
+    speed *= 2;
+}
+
+void Player::CanMove() {
+    speed = _speedBase;
+}
+
+void Player::SetColors(const Color& col1, const Color& col2) {
+    characterColor = baseColor = col1;
+    mechaColor = col2;
+    if (_mecha) _mecha->SetColor(col2);
+    if (character) character->SetColor(col1);
 }
 
 }  // namespace Varnholt
 
-#include "platform/data/registry.h"
-PLATFORM_REGISTER_COMPONENT(Varnholt::Player) {
-    type.Field("character", &Varnholt::Player::character);
+PLATFORM_REGISTER_COMPONENT(Varnholt::Character) {
+    type.Field("HandRight", &Varnholt::Character::HandRight).Field("Spine", &Varnholt::Character::Spine);
 }
-PLATFORM_REGISTER_COMPONENT(Varnholt::Character) {}
-PLATFORM_REGISTER_COMPONENT(Varnholt::Mecha) {
-    using Varnholt::Mecha;
-    type.Field("animator", &Mecha::animator)
-        .Field("Departure", &Mecha::Departure)
-        .Field("MechaCanvas", &Mecha::MechaCanvas);
+
+PLATFORM_REGISTER_COMPONENT(Varnholt::Player) {
+    using P = Varnholt::Player;
+    type.Field("shield", &P::shield)
+        .Field("Drone", &P::Drone)
+        .Field("Bomb", &P::Bomb)
+        .Field("smallPiece", &P::smallPiece)
+        .Field("Invincible", &P::Invincible)
+        .Field("LoseShield", &P::LoseShield)
+        .Field("Shockwave", &P::Shockwave)
+        .Field("Pickup", &P::Pickup)
+        .Field("Speed", &P::Speed)
+        .Field("character", &P::character)
+        .Field("baseColor", &P::baseColor)
+        .Field("speed", &P::speed)
+        .Field("speedMap", &P::speedMap)
+        .Field("speedMecha", &P::speedMecha)
+        .Field("canMove", &P::canMove)
+        .Field("boostModeActivate", &P::boostModeActivate)
+        .Field("characterFaster", &P::characterFaster)
+        .Field("isCharacterPlay", &P::isCharacterPlay)
+        .Field("GetHit", &P::GetHit)
+        .ReadOnly("boostersActivated", &P::boostersActivated)
+        .ReadOnly("isFlyActivated", &P::isFlyActivated);
 }

@@ -1,32 +1,120 @@
 #pragma once
-// Player: the pilot who runs around the cockpit, and the run's travel: the map scrolls towards the mecha.
-// Until the joystick, stations and abilities are built, it sets each level up and scrolls the map.
+// Player: the pilot who runs around the cockpit, and the run's travel: every physics step the level's map
+// comes towards the mecha at the travel speed, which boosts, flight and charges change.
+// Character: the pilot's body model (right hand, spine, footsteps, colours).
+#include <glm/vec2.hpp>
+
 #include "core/vhbehaviour.h"
+#include "pilot/uijoystick.h"
+#include "platform/data/prefab.h"
+
+namespace platform {
+class Animator;
+class ParticleSystem;
+class Rigidbody;
+class SkinnedMeshRenderer;
+}  // namespace platform
 
 namespace Varnholt {
 
 class Mecha;
+class Bomb;
 
-// Character: the pilot's body model.
-class Character : public VHBehaviour {};
+class Character : public VHBehaviour {
+  public:
+    platform::Ref<platform::GameObject> HandRight;  // where thrown bombs start
+    platform::Ref<platform::GameObject> Spine;      // where a collected bomb rides
+
+    // The skinned body found on this object or its children (active ones), or null.
+    platform::SkinnedMeshRenderer* skin() const;
+    // Every material whose name contains "SkinCharacter" takes the colour.
+    void SetColor(const platform::Color& color);
+    // The running clip's footfall event.
+    void FootstepCharacter();
+
+    void Awake() override;
+};
 
 class Player : public VHBehaviour {
   public:
+    // Templates and effects (scene data).
+    platform::PrefabRef shield;
+    platform::PrefabRef Drone;
+    platform::PrefabRef Bomb;
+    platform::PrefabRef smallPiece;
+    platform::PrefabRef Invincible;
+    platform::PrefabRef LoseShield;
+    platform::PrefabRef Shockwave;
+    platform::PrefabRef Pickup;
+    platform::PrefabRef Speed;
+    // The current copy of the speed effect (each mecha attaches one); played during a charge.
+    platform::Ref<platform::ParticleSystem> EffectFx;
+
     platform::Ref<Character> character;
 
     Mecha* mecha() const { return _mecha.get(); }
-    float speedMecha() const { return _speedMecha; }
-    float speedMap() const { return _speedMap; }
-    bool canMove() const { return _canMove; }
+    platform::Animator* animator() const { return _animator.get(); }
+
+    platform::Color baseColor;
+    float speed = 5;       // running speed, units per second
+    float speedMap = 4;    // the level's base travel speed
+    float speedMecha = 4;  // the current travel speed
+    bool canMove = false;
+    bool boostModeActivate = false;
+    bool characterFaster = false;
+    bool isCharacterPlay = true;  // false while the control panel is used instead of the walking pilot
+    bool GetHit = false;          // during the knock-back after a hit
+    platform::Color characterColor, mechaColor;
+
+    // Boosts in force (boost stations and charges), and whether the mecha flies.
+    int boostersActivated() const { return _boostersActivated; }
+    bool isFlyActivated() const { return _isFlyActivated; }
+    glm::vec2 pan() const { return _pan; }
 
     void SetCharacter();
+    void ReferenceCharacter();
+    void SetMove();
     void StartPlay();
+    void Typing();
+    void StopTyping();
+
+    void BoostMode();
+    void StopBoost(bool isSwitch);
+    void StartFly(bool speed);
+    void EndFly(bool isSwitch);
+    void ChargeSpeed(float time);
+    void ChargeSpeedEnd();
+
+    void Target();
+    void ExplosionFx(Varnholt::Bomb* bomb);
+    void GetHitWall();
+    void Lose();
+    void FasterCharacter();
+    void CanMove();
+    void SetColors(const platform::Color& col1, const platform::Color& col2);
+
+    void Awake() override;
     void FixedUpdate() override;
 
   private:
+    void OnJoystick(glm::vec2 v, UiJoystick::e_Action a);
+    void Rotate(glm::vec2 v);
+    void Stop();
+    void SetMechaAnimatorSpeed(float s);
+
     platform::Ref<Mecha> _mecha;
-    float _speedMecha = 4, _speedMap = 4;
-    bool _canMove = false;
+    platform::Ref<platform::Animator> _animator;
+    platform::Ref<platform::Rigidbody> _rbCharacter;
+    float _speedBase = 5;
+    glm::vec2 _pan{0};
+    int _boostersActivated = 0;
+    bool _isFlyActivated = false;
+    // The joystick the handler listens to (subscribed once per joystick, not once per level).
+    platform::Ref<UiJoystick> _joystick;
+    int _joystickListener = 0;
 };
+
+// A sound effect as the pilot and mecha play them: pitch 0.8 to 1.2, empty key, delta 0.03.
+void PlayPilotSound(const std::string& song, float volume);
 
 }  // namespace Varnholt

@@ -1,0 +1,82 @@
+#include "pilot/uijoystick.h"
+
+#include <glm/geometric.hpp>
+
+#include "platform/data/registry.h"
+#include "platform/input/gesture.h"
+#include "platform/ui/graphic.h"
+
+namespace Varnholt {
+
+using namespace platform;
+
+namespace {
+// v unchanged when its length is at most r, otherwise scaled down to length r.
+glm::vec2 ClampLength(glm::vec2 v, float r) {
+    float len = glm::length(v);
+    return len > r ? v * (r / len) : v;
+}
+}  // namespace
+
+float UiJoystick::GetMaxDistance() const {
+    return MAX_DISTANCE * ScreenScaleH();
+}
+
+void UiJoystick::Awake() {
+    VHBehaviour::Awake();
+    if (iBg) iBg->gameObject()->SetActive(false);
+    _panRecognizer = std::make_shared<PanGestureRecognizer>();
+    _panRecognizer->minimumTravel = 0;  // the pan begins on the press
+    _panRecognizer->onStateUpdated.AddListener([ref = Ref<UiJoystick>(this)](PanGestureRecognizer& r) {
+        if (ref) ref->OnPanUpdate(r);
+    });
+    GestureHost::Global().Add(_panRecognizer);
+}
+
+void UiJoystick::OnPanUpdate(PanGestureRecognizer& recognizer) {
+    if (!gameObject()->activeInHierarchy()) return;  // the HUD is hidden
+    switch (recognizer.state()) {
+        case GestureState::Began:
+            _isPan = true;
+            _startPos = _pos = recognizer.focusPoint();
+            UpdateUI(e_Action::BEGAN);
+            break;
+        case GestureState::Executing:
+            _pos = recognizer.focusPoint();
+            UpdateUI(e_Action::EXECUTING);
+            break;
+        case GestureState::Ended:
+            if (!_isPan) break;
+            _isPan = false;
+            UpdateUI(e_Action::ENDED);  // the last offset again
+            break;
+        default:
+            break;
+    }
+}
+
+void UiJoystick::UpdateUI(e_Action action) {
+    if (iBg) iBg->gameObject()->SetActive(_isPan);
+    float r = GetMaxDistance();
+    if (!isStatic && glm::distance(_pos, _startPos) > r) {
+        // The finger sits on the rim; the base keeps its direction from the finger.
+        _startPos = _pos + ClampLength(_startPos - _pos, r);
+    }
+    if (iBg) iBg->transform()->SetPosition({_startPos.x, _startPos.y, 0});
+    glm::vec2 knob = _startPos + ClampLength(_pos - _startPos, r);
+    if (iPoint) iPoint->transform()->SetPosition({knob.x, knob.y, 0});
+    onMove.Invoke((_pos - _startPos) / ScreenScaleH() / MAX_DISTANCE, action);
+}
+
+}  // namespace Varnholt
+
+PLATFORM_REGISTER_ENUM(Varnholt::UiJoystick::e_Action,
+                       {{"BEGAN", Varnholt::UiJoystick::e_Action::BEGAN},
+                        {"EXECUTING", Varnholt::UiJoystick::e_Action::EXECUTING},
+                        {"ENDED", Varnholt::UiJoystick::e_Action::ENDED}});
+
+PLATFORM_REGISTER_COMPONENT(Varnholt::UiJoystick) {
+    type.Field("isStatic", &Varnholt::UiJoystick::isStatic)
+        .Field("iBg", &Varnholt::UiJoystick::iBg)
+        .Field("iPoint", &Varnholt::UiJoystick::iPoint);
+}

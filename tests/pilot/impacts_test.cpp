@@ -1,0 +1,222 @@
+// Hits on the mecha through real contacts: shattering, shield, recovery, damage, destruction, pickups,
+// and a recovery cut short by the end of the level.
+#include <glm/geometric.hpp>
+
+#include "framework/vibrationmanager.h"
+#include "hazards/item.h"
+#include "pilot_world.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/text.h"
+
+using namespace platform;
+using namespace Varnholt;
+using namespace pilot_test;
+
+namespace {
+
+class ImpactsTest : public PilotWorld {
+  protected:
+    // An obstacle just ahead of the mecha's hitbox, met within a few steps at the map's speed.
+    GameObject* ObstacleAhead(float z = 4.5f, const std::string& tag = "Obstacles") {
+        GameObject* o = AddObstacle({0, 5, z}, {4, 10, 1});
+        o->SetTag(tag);
+        return o;
+    }
+    bool RecoveryOn() const {
+        return Physics::GetIgnoreLayerCollision(Mecha::kMechaLayer, Mecha::kObstacleLayer);
+    }
+    bool HitboxOn() const { return mecha()->GetComponent<BoxCollider>()->enabled(); }
+    size_t HeavyImpacts() const {
+        auto* vm = VHBehaviour::VHMANAGER->vibrationManager.get();
+        size_t n = 0;
+        for (auto& [key, until] : vm->vibrations()) n += key.find("Heavy") != std::string::npos;
+        return n;
+    }
+    // Runs until the mecha has taken a hit (or a second passed).
+    bool RunToHit() {
+        return RunUntil([this] { return mecha()->getHit() || game()->state() != Game::States::Playing; }, 1);
+    }
+    bool InState(Animator* a, const char* state) {
+        return a->GetCurrentStateInfo().IsName(state) || a->GetNextStateInfo().IsName(state);
+    }
+};
+
+}  // namespace
+
+TEST_F(ImpactsTest, HitOutsidePlayingOnlyVibrates) {
+    Load();
+    mecha()->ImpactDamage();
+    EXPECT_EQ(HeavyImpacts(), 1u);
+    EXPECT_FALSE(mecha()->getHit());
+    EXPECT_EQ(mecha()->life(), 2);
+    EXPECT_FALSE(RecoveryOn());
+    EXPECT_EQ(game()->state(), Game::States::Home);
+}
+
+TEST_F(ImpactsTest, InvincibleOrChargingShattersWhatIsAheadAndCostsNothing) {
+    for (int mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode == 0 ? "invincible" : "charging");
+        Load();
+        Play();
+        if (mode == 0)
+            mecha()->invincible = true;
+        else
+            player()->ChargeSpeed(0);
+        GameObject* hit = ObstacleAhead();
+        GameObject* near = AddObstacle({6, 5, 9});
+        GameObject* far = AddObstacle({-6, 5, 40});
+        ASSERT_TRUE(RunUntil([&] { return !hit->GetComponent<Collider>()->enabled(); }, 1));
+        EXPECT_FALSE(near->GetComponent<Collider>()->enabled()) << "within 10 ahead";
+        EXPECT_TRUE(far->GetComponent<Collider>()->enabled());
+        Frames(10);
+        EXPECT_EQ(mecha()->life(), 2);
+        EXPECT_FALSE(mecha()->getHit());
+        EXPECT_FALSE(RecoveryOn());
+        EXPECT_FALSE(player()->GetHit);
+        EXPECT_GE(HeavyImpacts(), 1u);
+    }
+}
+
+TEST_F(ImpactsTest, ShieldAbsorbsOneHitAndClearsWhenTheRecoveryEnds) {
+    Load();
+    Play();
+    GameObject* bubble = GameObject::Create("Shield", mecha()->transform());
+    bubble->transform()->SetLocalPosition({0, 4, 0});
+    mecha()->ShieldObject = bubble;
+    mecha()->shield = true;
+    ObstacleAhead();
+    ASSERT_TRUE(RunToHit());
+    EXPECT_FALSE(bubble->activeSelf());
+    EXPECT_TRUE(Played("ShieldExplode"));
+    EXPECT_FALSE(Played("CrashMachine"));
+    EXPECT_FALSE(mecha()->Smoke->activeSelf());
+    EXPECT_TRUE(RecoveryOn());
+    EXPECT_FALSE(HitboxOn());
+    bool fx = false;
+    for (Transform* c : mapT()->children()) fx = fx || c->gameObject()->name() == "FxLoseShield";
+    EXPECT_TRUE(fx);
+    EXPECT_TRUE(mecha()->shield) << "cleared when the recovery ends";
+    Frames(105);
+    EXPECT_FALSE(mecha()->shield);
+    EXPECT_EQ(mecha()->life(), 2);
+    EXPECT_FALSE(RecoveryOn());
+    EXPECT_TRUE(HitboxOn());
+    EXPECT_FALSE(mecha()->getHit());
+}
+
+TEST_F(ImpactsTest, FirstHitDamagesAfterTheRecoveryAndTheSecondDestroys) {
+    Load();
+    Play();
+    ObstacleAhead();
+    ASSERT_TRUE(RunToHit());
+    EXPECT_TRUE(Played("CrashMachine"));
+    EXPECT_TRUE(mecha()->Smoke->activeSelf());
+    EXPECT_TRUE(player()->GetHit) << "knock-back";
+    EXPECT_TRUE(InState(player()->animator(), "Stumble") || player()->animator()->GetBool("Stumble"));
+    EXPECT_TRUE(RecoveryOn());
+    EXPECT_FALSE(HitboxOn());
+    EXPECT_EQ(mecha()->life(), 2) << "taken when the recovery ends";
+    Frames(105);
+    EXPECT_EQ(mecha()->life(), 1);
+    EXPECT_FALSE(RecoveryOn());
+    EXPECT_TRUE(HitboxOn());
+    EXPECT_TRUE(mecha()->Smoke->activeSelf());
+
+    ObstacleAhead();
+    ASSERT_TRUE(RunUntil([this] { return game()->state() == Game::States::Lose; }, 1));
+    EXPECT_FALSE(HitboxOn());
+    EXPECT_TRUE(InState(mecha()->animator.get(), "Die"));
+    EXPECT_TRUE(InState(player()->animator(), "Fall"));
+    EXPECT_FLOAT_EQ(mecha()->animator->speed, 1);
+    EXPECT_EQ(mecha()->life(), 1);
+}
+
+TEST_F(ImpactsTest, HitsDuringARecoveryRepeatTheEffectsButTakeOneLife) {
+    Load();
+    Play();
+    ObstacleAhead();
+    ASSERT_TRUE(RunToHit());
+    Frames(20);
+    ForgetSounds();
+    mecha()->Smoke->SetActive(false);
+    mecha()->ImpactDamage();  // the boss's earthquake calls it directly
+    EXPECT_TRUE(Played("CrashMachine"));
+    EXPECT_TRUE(mecha()->Smoke->activeSelf());
+    EXPECT_TRUE(player()->GetHit);
+    Frames(90);  // the first recovery's end
+    EXPECT_EQ(mecha()->life(), 1);
+    EXPECT_FALSE(mecha()->getHit());
+    Frames(60);
+    EXPECT_EQ(mecha()->life(), 1) << "no second recovery was started";
+    EXPECT_EQ(game()->state(), Game::States::Playing);
+}
+
+TEST_F(ImpactsTest, OnlyObstaclesAndAttacksHurt) {
+    Load();
+    Play();
+    ObstacleAhead(4.5f, "Obstacle");  // a bomb's target, not something that hurts
+    Frames(40);
+    EXPECT_FALSE(mecha()->getHit());
+    EXPECT_EQ(mecha()->life(), 2);
+
+    // An attack is a trigger volume that hurts when the mecha enters it.
+    GameObject* attack = GameObject::Create("Attack", mapT());
+    attack->SetTag("Attack");
+    attack->transform()->SetPosition({0, 3, 6});
+    auto* box = attack->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize({6, 6, 2});
+    ASSERT_TRUE(RunToHit());
+    EXPECT_TRUE(Played("CrashMachine"));
+}
+
+TEST_F(ImpactsTest, PickupsCountIntoTheMenuAndHide) {
+    MapSpec spec;
+    spec.children = Instance("Prefabs/ItemBomb", {0, 1.5f, 5}, {1, 1, 1}, "BombPickup") + ", " +
+                    Instance("Prefabs/ItemCharge", {0, 1.5f, 10}, {1, 1, 1}, "ChargePickup") + ", " +
+                    Instance("Prefabs/ItemCharge", {0, 1.5f, 15}, {1, 1, 1}, "ChargePickup2");
+    Load(spec);
+    Play();
+    GameObject* bomb = mapT()->Find("BombPickup")->gameObject();
+    ASSERT_TRUE(RunUntil([&] { return !bomb->activeSelf(); }, 2));
+    EXPECT_EQ(menu()->bomb(), 1);
+    EXPECT_EQ(menu()->CounterBomb->text(), "1");
+    EXPECT_TRUE(Played("Pickup"));
+    bool fx = false;
+    for (Transform* c : mapT()->children()) fx = fx || c->gameObject()->name() == "FxPickup";
+    EXPECT_TRUE(fx) << "the pickup effect under the map";
+    Frames(5);
+    EXPECT_GT(menu()->CounterBomb->transform()->localScale().x, 1.01f) << "the counter pulses";
+    Frames(20);
+    EXPECT_NEAR(menu()->CounterBomb->transform()->localScale().x, 1, 1e-4);
+    ASSERT_TRUE(RunUntil([&] { return !mapT()->Find("ChargePickup2")->gameObject()->activeSelf(); }, 4));
+    EXPECT_EQ(menu()->charge(), 2);
+    EXPECT_EQ(menu()->bomb(), 1);
+    EXPECT_EQ(menu()->CounterCharge->text(), "2");
+    EXPECT_FALSE(mecha()->getHit()) << "pickups do not hurt";
+}
+
+// A hit less than 2 s before the win zone: the level ends while the two layers ignore each other. The
+// next level's mecha lets obstacles hit again.
+TEST_F(ImpactsTest, RecoveryCutShortByAWinDoesNotLeaveTheNextLevelUntouchable) {
+    MapSpec spec;
+    spec.speed = 20;  // so that the knock-back does not carry the win zone out of reach for 2 s
+    spec.children = Instance("Prefabs/WinZone", {0, 0, 20});
+    Load(spec);
+    Play();
+    ObstacleAhead(8);
+    ASSERT_TRUE(RunToHit());
+    EXPECT_TRUE(RecoveryOn());
+    ASSERT_TRUE(RunUntil([this] { return game()->state() == Game::States::Win; }, 1.9f))
+        << "the win zone is reached during the recovery";
+    Frames(120);
+    EXPECT_TRUE(RecoveryOn()) << "the recovery's end found the game no longer playing";
+
+    NextLevel({});
+    EXPECT_FALSE(RecoveryOn());
+    Play();
+    ObstacleAhead();
+    EXPECT_TRUE(RunToHit()) << "obstacles hit the new mecha";
+    EXPECT_TRUE(Played("CrashMachine"));
+}

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Writes the mecha, the pilot's body, the obstacles, pickups, win zone, bomb and effects into
+assets/Prefabs/. Art is primitive meshes with coloured materials.
+
+World frame: the mecha stands at the origin facing +z. Its hitbox spans y 0..7; the cockpit floor's top is
+at y 7.5, where the pilot walks among the stations."""
+import os
+import sys
+
+import jsonfmt
+from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
+                     rigidbody, skinned, text)
+
+MECHA_LAYER = 9  # the mecha, its cockpit and the pilot
+OBSTACLE_LAYER = 11
+
+# Hitbox of the mecha: the collider that obstacles hit and that a recovery switches off.
+HITBOX_SIZE = [5, 7, 4]
+HITBOX_CENTER = [0, 3.5, 0.5]
+COCKPIT_Y = 7.0  # floor bottom; top at 7.5
+
+# Stations on the cockpit floor: name, flags, (x, z), kind of handle. The pilot starts at (0, -1.4).
+STATIONS = [
+    ("LeverL", {"moverL": True}, (-2.1, 1.5), "lever", "#3FA7FF"),
+    ("LeverR", {"moverR": True}, (2.1, 1.5), "lever", "#3FA7FF"),
+    ("Boost", {"boost": True}, (0.0, 1.7), "button", "#FF8A1F"),
+    ("Fly", {"fly": True}, (-2.1, -0.2), "button", "#7FE07F"),
+    ("Charge", {"charge": True}, (2.1, -0.2), "button", "#FFD23F"),
+    ("Gun", {"gun": True}, (2.1, -1.7), "button", "#E04848"),
+    ("Drill", {"drill": True}, (-2.1, -1.7), "button", "#B07FE0"),
+    ("Bomb", {"bomb": True}, (0.9, 0.2), "button", "#404040"),
+    ("Dive", {"dive": True}, (-0.9, 0.2), "button", "#3FD0D0"),
+]
+# The part of the mecha a station drives (its `animator`).
+STATION_PARTS = {"Gun": "Model/Hips/ArmR", "Drill": "Model/Hips/ArmL", "Bomb": "Model/Hips/Hatch"}
+
+
+def station(name, flags, xz, kind, color):
+    x, z = xz
+    handle = "Handle" if kind == "lever" else "Cap"
+    if kind == "lever":
+        visual = [
+            obj("Base", pos=(0, 0.15, 0), scale=(0.8, 0.3, 0.5), components=[mesh("Cube", "#50565E")]),
+            obj("Handle", pos=(0, 0.3, 0), rot=(-25, 0, 0), children=[
+                obj("Grip", pos=(0, 0.45, 0), scale=(0.12, 0.9, 0.12), components=[mesh("Cylinder", "#B0B6BE")]),
+                obj("Knob", pos=(0, 0.95, 0), scale=0.3, components=[mesh("Sphere", color)])]),
+        ]
+    else:
+        visual = [
+            obj("Base", pos=(0, 0.08, 0), scale=(0.9, 0.16, 0.9), components=[mesh("Cube", "#50565E")]),
+            obj("Cap", pos=(0, 0.25, 0), children=[
+                obj("Top", scale=(0.6, 0.12, 0.6), components=[mesh("Cylinder", color)])]),
+        ]
+    fields = dict(flags)
+    fields["commands"] = ref("Cockpit/Activator/%s/%s" % (name, handle))  # paths start at the mecha's root
+    pad = obj("Pad", pos=(0, 0.01, 0), scale=(1.1, 0.02, 1.1), components=[mesh("Cube", color)])
+    comps = [box(size=[1.1, 1.2, 1.1], center=[0, 0.6, 0], trigger=True),
+             animator("Lever" if kind == "lever" else "Button"),
+             comp("Activator", **fields)]
+    if flags.get("bomb"):
+        comps[-1]["BombTemplate"] = asset("Prefabs/Bomb")
+    return obj(name, pos=(x, 0, z), layer=MECHA_LAYER, active=(name != "Dive"), components=comps,
+               children=[pad] + visual)
+
+
+def panel_button(parent, name, station_name, label_text, pos, color, held=True, fill=False, switch=False):
+    """A panel button bound to a station; `fill` makes it a one-shot with a refill. References are paths
+    from the mecha's root; `parent` is the button's parent path."""
+    me = parent + "/" + name
+    sa = comp("SwitchActive", Element=ref(me, "Image"), shouldHeld=held, shouldSwitch=switch,
+              SpriteActive="Sprites/Square", SpriteNotActive="Sprites/Panel",
+              _activator=ref("Cockpit/Activator/" + station_name, "Activator"))
+    children = [label(label_text, 34, (200, 60))]
+    if fill:
+        sa["FillamountButton"] = ref(me + "/Fill", "Image")
+        children.insert(0, obj("Fill", components=[rect((0, 0), (200, 200)),
+                                                   image("#FFFFFF60", "Sprites/Circle", filled=True, raycast=False)]))
+    return obj(name, layer=5, components=[rect(pos, (200, 200), anchor=(0.5, 0)),
+                                          image(color, "Sprites/Panel"), sa, comp("SwitchPointer")],
+               children=children)
+
+
+def mecha_canvas():
+    # Bottom rows of the screen (reference 1248 x 2688); the HUD keeps the upper part.
+    pc = "MechaCanvas/PanelControl"
+    control = obj("Control", layer=5, components=[rect((0, 330), (1248, 660), anchor=(0.5, 0))], children=[
+        panel_button(pc + "/Control", "bLeverL", "LeverL", "<", (-420, -180), "#3FA7FF"),
+        panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, -180), "#FF8A1F"),
+        panel_button(pc + "/Control", "bLeverR", "LeverR", ">", (420, -180), "#3FA7FF"),
+        panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 60), "#7FE07F"),
+        panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 60), "#FFD23F"),
+    ])
+    button = obj("Button", layer=5, components=[rect((0, 960), (1248, 520), anchor=(0.5, 0))], children=[
+        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-420, -100), "#E04848"),
+        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-140, -100), "#B07FE0"),
+        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (140, -100), "#808080", fill=True),
+        panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (420, -100), "#3FD0D0", held=False),
+    ])
+    swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (520, 1150), "#A0A0A0", held=False, switch=True)
+    panel = obj("PanelControl", layer=5, active=False,
+                components=[rect((0, 0), (1248, 1300), anchor=(0.5, 0), pivot=(0.5, 0))],
+                children=[control, button, swap])
+    toggle = obj("bPanel", layer=5, components=[
+        rect((-120, -420), (180, 180), anchor=(1, 1)), image("#303A48", "Sprites/Panel"), comp("Button"),
+        comp("SwitchCharacterPanel", ImageSwitch=ref("MechaCanvas/bPanel/Icon", "Image"), SpriteCharacter="Sprites/Character",
+             SpritePanel="Sprites/ControlPanel")],
+        children=[obj("Icon", layer=5, components=[rect((0, 0), (130, 130)),
+                                                   image("#FFFFFF", "Sprites/ControlPanel", raycast=False)])])
+    return obj("MechaCanvas", layer=5, active=False, components=[rect((0, 0), (1248, 2688)), comp("Canvas", sortingOrder=1)],
+               children=[panel, toggle])
+
+
+def mecha_model():
+    mats = [("MechaHull0", "#2F4A6B"), ("MechaHull1", "#3E5F88"), ("MechaHull2", "#5077A6"), ("MechaHull3", "#6A93C4")]
+    parts = [
+        part("Hips", "Cube", 2, pos=(0, 1.5, 0), scale=(4.4, 3.0, 3.4)),          # torso
+        part("Hips", "Cube", 3, pos=(0, 2.6, 1.75), scale=(3.0, 0.8, 0.2)),       # visor strip
+        part("Hips/LegL", "Cube", 1, pos=(0, -1.2, 0), scale=(1.1, 2.4, 1.2)),
+        part("Hips/LegL/FootL", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.4, 0.4, 2.0)),
+        part("Hips/LegR", "Cube", 1, pos=(0, -1.2, 0), scale=(1.1, 2.4, 1.2)),
+        part("Hips/LegR/FootR", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.4, 0.4, 2.0)),
+        part("Hips/ArmL", "Cube", 3, pos=(0, -0.8, 0), scale=(0.9, 2.0, 0.9)),
+        part("Hips/ArmL/Bit", "Cylinder", 0, scale=(0.5, 0.6, 0.5)),
+        part("Hips/ArmR", "Cube", 3, pos=(0, -0.8, 0), scale=(0.9, 2.0, 0.9)),
+        part("Hips/ArmR/Barrel", "Cylinder", 0, rot=(90, 0, 0), scale=(0.35, 0.7, 0.35)),
+        part("Hips/Hatch/Lid", "Cube", 1, pos=(0, 0, -0.3), scale=(1.2, 0.15, 0.8)),
+    ]
+    hips = obj("Hips", pos=(0, 4, 0), children=[
+        obj("LegL", pos=(-1.4, 0, 0), children=[obj("FootL", pos=(0, -3.8, 0))]),
+        obj("LegR", pos=(1.4, 0, 0), children=[obj("FootR", pos=(0, -3.8, 0))]),
+        obj("ArmL", pos=(-2.7, 2.2, 0), components=[animator("Drill")],
+            children=[obj("Bit", pos=(0, -2.0, 0.6), rot=(90, 0, 0))]),
+        obj("ArmR", pos=(2.7, 2.2, 0), components=[animator("Gun")],
+            children=[obj("Barrel", pos=(0, -1.6, 0.6))]),
+        obj("Hatch", pos=(0, 3.05, -1.2), components=[animator("Hatch")], children=[obj("Lid")]),
+    ])
+    return obj("Model", components=[skinned(mats, parts)], children=[hips])
+
+
+def cockpit():
+    wall = lambda n, p, s: obj(n, pos=p, scale=s, layer=MECHA_LAYER, components=[box(), mesh("Cube", "#8894A0")])
+    stations = []
+    for name, flags, xz, kind, color in STATIONS:
+        st = station(name, flags, xz, kind, color)
+        if name in STATION_PARTS:
+            # References are paths from the prefab's root.
+            st["components"][-1]["animator"] = ref(STATION_PARTS[name], "Animator")
+        stations.append(st)
+    return obj("Cockpit", pos=(0, COCKPIT_Y, 0), children=[
+        obj("Floor", pos=(0, 0.25, 0), scale=(6, 0.5, 5), layer=MECHA_LAYER,
+            components=[box(), mesh("Cube", "#66707C")]),
+        wall("WallF", (0, 0.9, 2.6), (6.4, 0.8, 0.2)),
+        wall("WallB", (0, 0.9, -2.6), (6.4, 0.8, 0.2)),
+        wall("WallL", (-3.1, 0.9, 0), (0.2, 0.8, 5.4)),
+        wall("WallR", (3.1, 0.9, 0), (0.2, 0.8, 5.4)),
+        obj("Departure", pos=(0, 0.5, -1.4)),
+        obj("Activator", pos=(0, 0.5, 0), children=stations),
+    ])
+
+
+def mecha():
+    return obj("Mecha", tag="Mecha", layer=MECHA_LAYER, components=[
+        rigidbody(kinematic=True, gravity=False),
+        box(size=HITBOX_SIZE, center=HITBOX_CENTER),
+        animator("Mecha"),
+        comp("Mecha", MechaCanvas=ref("MechaCanvas"), Button=ref("MechaCanvas/PanelControl/Button"),
+             Control=ref("MechaCanvas/PanelControl/Control"), Activator=ref("Cockpit/Activator"),
+             PanelControl=ref("MechaCanvas/PanelControl"), Smoke=ref("Smoke"),
+             Departure=ref("Cockpit/Departure", "Transform"), FootL=ref("Model/Hips/LegL/FootL", "Transform"),
+             FootR=ref("Model/Hips/LegR/FootR", "Transform"), meshRenderer=ref("Model", "SkinnedMeshRenderer")),
+    ], children=[
+        mecha_model(),
+        cockpit(),
+        obj("Smoke", pos=(0, 6, -1.5), active=False, components=[particles(
+            looping=True, rateOverTime=12, startLifetime=[1.5, 2.5], startSpeed=[1.5, 3], startSize=[0.8, 1.6],
+            startColor={"min": "#404040C0", "max": "#707070A0"}, shapeAngle=15, endSizeMultiplier=2.5, endAlphaMultiplier=0)]),
+        mecha_canvas(),
+    ])
+
+
+def mecha_diver():
+    # The same mecha with its dive station in use: it starts every level in the air.
+    return obj(None, prefab="Prefabs/Mecha", overrides={"Cockpit/Activator/Dive": {"active": True}})
+
+
+def pilot_body():
+    mats = [("SkinCharacterSuit", "#F2A93B"), ("SkinCharacterLimbs", "#D98A1E"), ("Visor", "#1C2A3A"),
+            ("Boots", "#3A3A3A")]
+    parts = [
+        part("Hips", "Cube", 0, pos=(0, 0.05, 0), scale=(0.45, 0.25, 0.3)),
+        part("Hips/Spine", "Cube", 0, pos=(0, 0.3, 0), scale=(0.5, 0.55, 0.32)),
+        part("Hips/Spine/Head", "Sphere", 0, scale=(0.42, 0.42, 0.42)),
+        part("Hips/Spine/Head", "Cube", 2, pos=(0, 0.02, 0.17), scale=(0.3, 0.14, 0.1)),
+        part("Hips/Spine/ArmL", "Capsule", 1, pos=(0, -0.25, 0), scale=(0.14, 0.25, 0.14)),
+        part("Hips/Spine/ArmR", "Capsule", 1, pos=(0, -0.25, 0), scale=(0.14, 0.25, 0.14)),
+        part("Hips/LegL", "Capsule", 1, pos=(0, -0.2, 0), scale=(0.16, 0.22, 0.16)),
+        part("Hips/LegR", "Capsule", 1, pos=(0, -0.2, 0), scale=(0.16, 0.22, 0.16)),
+        part("Hips/LegL/Foot", "Cube", 3, scale=(0.18, 0.1, 0.28)),
+        part("Hips/LegR/Foot", "Cube", 3, scale=(0.18, 0.1, 0.28)),
+    ]
+    hips = obj("Hips", pos=(0, 0.8, 0), children=[
+        obj("Spine", pos=(0, 0.15, 0), children=[
+            obj("Head", pos=(0, 0.75, 0)),
+            obj("ArmL", pos=(-0.33, 0.52, 0)),
+            obj("ArmR", pos=(0.33, 0.52, 0), children=[obj("HandRight", pos=(0, -0.5, 0.05))]),
+        ]),
+        obj("LegL", pos=(-0.13, -0.12, 0), children=[obj("Foot", pos=(0, -0.62, 0.05))]),
+        obj("LegR", pos=(0.13, -0.12, 0), children=[obj("Foot", pos=(0, -0.62, 0.05))]),
+    ])
+    return obj("PilotBody", tag="Player", layer=MECHA_LAYER, components=[
+        rigidbody(mass=1, constraints="FreezeRotation"),
+        capsule(0.32, 1.6, center=[0, 0.8, 0]),
+        animator("Pilot"),
+        comp("Character", HandRight=ref("Model/Hips/Spine/ArmR/HandRight"), Spine=ref("Model/Hips/Spine")),
+    ], children=[obj("Model", components=[skinned(mats, parts)], children=[hips])])
+
+
+def obstacle(name, kind, color):
+    # Held still (every axis frozen) until a shockwave or a blast releases it.
+    return obj(name, tag="Obstacles", layer=OBSTACLE_LAYER, components=[
+        rigidbody(mass=1, constraints="FreezeAll"), box(), mesh(kind, color)])
+
+
+def item(name, kind, color):
+    return obj(name, tag="Item", components=[
+        box(size=[2, 2, 2], trigger=True), comp("Item", itemType=kind)], children=[
+        obj("Orb", scale=1.2, components=[mesh("Sphere", color)]),
+        obj("Ring", scale=(1.8, 0.1, 1.8), components=[mesh("Cylinder", "#FFFFFF")])])
+
+
+def win_zone():
+    return obj("WinZone", components=[box(size=[90, 40, 4], center=[0, 20, 0], trigger=True), comp("WinZone")],
+               children=[obj("Line", pos=(0, 0.05, 0), scale=(40, 0.1, 2), components=[mesh("Cube", "#FFFFFF")]),
+                         obj("PostL", pos=(-19, 6, 0), scale=(0.8, 12, 0.8), components=[mesh("Cube", "#20C060")]),
+                         obj("PostR", pos=(19, 6, 0), scale=(0.8, 12, 0.8), components=[mesh("Cube", "#20C060")]),
+                         obj("Banner", pos=(0, 12, 0), scale=(38.8, 1.5, 0.4), components=[mesh("Cube", "#20C060")])])
+
+
+def bomb():
+    return obj("Bomb", children=[obj("Shell", scale=0.7, components=[mesh("Sphere", "#202020")]),
+                                 obj("Fuse", pos=(0, 0.4, 0), scale=(0.1, 0.15, 0.1),
+                                     components=[mesh("Cylinder", "#E0A040")])])
+
+
+def burst(name, count, color, speed, size, lifetime=0.6):
+    return obj(name, components=[particles(
+        looping=False, duration=lifetime, rateOverTime=0, bursts=[{"time": 0, "count": count}],
+        startLifetime=[lifetime * 0.6, lifetime], startSpeed=speed, startSize=size, startColor=color,
+        shape="Sphere", shapeRadius=0.5, endSizeMultiplier=0.3, endAlphaMultiplier=0, stopAction="Destroy",
+        simulationSpace="World")])
+
+
+def speed_fx():
+    return obj("FxSpeed", components=[particles(
+        looping=True, playOnAwake=False, rateOverTime=40, startLifetime=[0.3, 0.5], startSpeed=[12, 18],
+        startSize=[0.1, 0.25], startColor="#FFFFFFB0", shape="Cone", shapeRadius=3, shapeAngle=5,
+        endAlphaMultiplier=0)])
+
+
+def pilot():
+    # The one pilot of the game (the main scene holds an instance): its templates and its body.
+    return obj("Pilot", components=[comp(
+        "Player", Bomb=asset("Prefabs/Bomb"), LoseShield=asset("Prefabs/FxLoseShield"),
+        Shockwave=asset("Prefabs/FxShockwave"), Pickup=asset("Prefabs/FxPickup"), Speed=asset("Prefabs/FxSpeed"),
+        character=ref("PilotBody", "Character"))], children=[obj(None, prefab="Prefabs/PilotBody")])
+
+
+def joystick():
+    # For the in-game menu's canvas: the base (hidden until a pan) with the knob inside it.
+    return obj("Joystick", layer=5, components=[rect((0, 0), (10, 10)), comp(
+        "UiJoystick", iBg=ref("Base", "Image"), iPoint=ref("Base/Knob", "Image"))], children=[
+        obj("Base", layer=5, components=[rect((0, 0), (400, 400)), image("#FFFFFF80", "Sprites/Ring", raycast=False)],
+            children=[obj("Knob", layer=5, components=[rect((0, 0), (160, 160)),
+                                                       image("#FFFFFFC0", "Sprites/Circle", raycast=False)])])])
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+    out = os.path.join(root, "Prefabs")
+    os.makedirs(out, exist_ok=True)
+    files = {
+        "Mecha": mecha(),
+        "MechaDiver": mecha_diver(),
+        "PilotBody": pilot_body(),
+        "Pilot": pilot(),
+        "Joystick": joystick(),
+        "Block": obstacle("Block", "Cube", "#C0603A"),
+        "Crate": obstacle("Crate", "Cube", "#B08850"),
+        "Pillar": obstacle("Pillar", "Cylinder", "#9A5ABF"),
+        "ItemBomb": item("ItemBomb", "Bomb", "#303030"),
+        "ItemCharge": item("ItemCharge", "Charge", "#FFD23F"),
+        "WinZone": win_zone(),
+        "Bomb": bomb(),
+        "FxSpeed": speed_fx(),
+        "FxShockwave": burst("FxShockwave", 30, "#D8C8A0C0", [6, 10], [0.6, 1.2], 0.7),
+        "FxPickup": burst("FxPickup", 20, "#FFF0A0", [3, 6], [0.2, 0.5], 0.5),
+        "FxLoseShield": burst("FxLoseShield", 40, "#60C0FF", [5, 9], [0.3, 0.6], 0.6),
+    }
+    for name, o in files.items():
+        jsonfmt.write(os.path.join(out, name + ".json"), o)
+
+
+if __name__ == "__main__":
+    main()
