@@ -187,7 +187,7 @@ TEST_F(GameTest, HomeShowsItsMenuBeforeRebuildingTheMapThenClearsTheHudCounters)
     game()->menuGame->SetCharge(2);
     game()->SetState(States::Lose);
     const Map* old = game()->map();
-    Mecha* oldMecha = player()->mecha();
+    uint64_t oldMecha = player()->mecha()->instanceId();
     Watch();
     game()->SetState(States::Home);
     EXPECT_EQ(Order(), (Strings{"event", "lose-", "home+"}));
@@ -203,7 +203,7 @@ TEST_F(GameTest, HomeShowsItsMenuBeforeRebuildingTheMapThenClearsTheHudCounters)
     Frames(1);
     EXPECT_EQ(MapCopies(), 1) << "the old copy went at the end of the frame";
     ASSERT_TRUE(player()->mecha());
-    EXPECT_NE(player()->mecha(), oldMecha);
+    EXPECT_NE(player()->mecha()->instanceId(), oldMecha);
     EXPECT_EQ(player()->GetComponentsInChildren<Mecha>(true).size(), 1u);
 }
 

@@ -61,13 +61,13 @@ TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
         // A rebuilt level sets the rig up again, whatever was done to it, and brings a fresh mecha.
         cam()->ShowChestCamera(true);
         cam()->transform()->SetPosition({5, 5, 5});
-        Mecha* old = player()->mecha();
+        uint64_t old = player()->mecha()->instanceId();
         Play();
         game()->SetState(States::Lose);
         game()->SetState(States::Home);
         Frames(1);
         ExpectPlacement(c.rig, c.tilt);
-        EXPECT_NE(player()->mecha(), old);
+        EXPECT_NE(player()->mecha()->instanceId(), old);
         EXPECT_EQ(player()->GetComponentsInChildren<Mecha>(true).size(), 1u);
         EndRun();
         std::filesystem::remove_all(dir);
