@@ -4,6 +4,7 @@
 
 #include "platform/data/registry.h"
 #include "platform/input/gesture.h"
+#include "platform/input/input.h"
 #include "platform/ui/graphic.h"
 
 namespace Varnholt {
@@ -66,6 +67,22 @@ void UiJoystick::UpdateUI(e_Action action) {
     glm::vec2 knob = _startPos + ClampLength(_pos - _startPos, r);
     if (iPoint) iPoint->transform()->SetPosition({knob.x, knob.y, 0});
     onMove.Invoke((_pos - _startPos) / ScreenScaleH() / MAX_DISTANCE, action);
+}
+
+void UiJoystick::Update() {
+    if (_isPan) return;  // a finger has the joystick
+    auto held = [](const char* a, const char* b) { return Input::GetKey(a) || Input::GetKey(b); };
+    glm::vec2 k{float(held("Right", "D")) - float(held("Left", "A")),
+                float(held("Up", "W")) - float(held("Down", "S"))};
+    if (k.x != 0 || k.y != 0) {
+        _keyOffset = glm::normalize(k);
+        if (!_keysHeld) onMove.Invoke(_keyOffset, e_Action::BEGAN);
+        _keysHeld = true;
+        onMove.Invoke(_keyOffset, e_Action::EXECUTING);
+    } else if (_keysHeld) {
+        _keysHeld = false;
+        onMove.Invoke(_keyOffset, e_Action::ENDED);
+    }
 }
 
 }  // namespace Varnholt

@@ -38,6 +38,8 @@ class UiJoystick : public VHBehaviour {
     glm::vec2 startPos() const { return _startPos; }
 
     void Awake() override;
+    // Desktop keys: arrows or WASD move as a finger on the rim would, while no finger pans.
+    void Update() override;
 
   private:
     void OnPanUpdate(platform::PanGestureRecognizer& recognizer);
@@ -46,6 +48,8 @@ class UiJoystick : public VHBehaviour {
     bool _isPan = false;
     glm::vec2 _startPos{0};
     glm::vec2 _pos{0};
+    bool _keysHeld = false;
+    glm::vec2 _keyOffset{0};
 };
 
 }  // namespace Varnholt

@@ -2,6 +2,7 @@
 // publishes and where it places its images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "pilot/uijoystick.h"
@@ -155,4 +156,38 @@ TEST(JoystickTest, HiddenJoystickIgnoresUpdatesAndAnEndWhoseBeginWasIgnored) {
     rig.Down({100, 100});  // the next pan works as usual
     ASSERT_EQ(rig.events.size(), 1u);
     EXPECT_EQ(rig.events[0].action, Action::BEGAN);
+}
+
+TEST(JoystickTest, ArrowsAndWasdMoveLikeAFingerOnTheRim) {
+    struct Case {
+        std::vector<const char*> keys;
+        glm::vec2 offset;
+    };
+    const float d = std::sqrt(0.5f);
+    const std::vector<Case> cases = {
+        {{"Right"}, {1, 0}},  {{"A"}, {-1, 0}},
+        {{"Up"}, {0, 1}},     {{"S"}, {0, -1}},
+        {{"D", "W"}, {d, d}}, {{"Left", "Right"}, {0, 0}},  // opposite keys cancel: nothing moves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.front());
+        JoystickRig rig(2688, false);
+        for (const char* k : c.keys) rig.input().KeyDown(k);
+        rig.Frame();
+        rig.Frame();
+        if (c.offset == glm::vec2(0, 0)) {
+            EXPECT_TRUE(rig.events.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.events.size(), 3u);
+        EXPECT_EQ(rig.events[0].action, Action::BEGAN);
+        EXPECT_EQ(rig.events[1].action, Action::EXECUTING);
+        EXPECT_EQ(rig.events[2].action, Action::EXECUTING);
+        ExpectVec(rig.events[2].offset, c.offset, "offset");
+        for (const char* k : c.keys) rig.input().KeyUp(k);
+        rig.Frame();
+        ASSERT_EQ(rig.events.size(), 4u);
+        EXPECT_EQ(rig.events[3].action, Action::ENDED);
+        ExpectVec(rig.events[3].offset, c.offset, "ended repeats the offset");
+    }
 }

@@ -209,3 +209,20 @@ TEST_F(PilotTest, LevelSetUpAttachesTheBodyAndHidesTheCockpitCanvas) {
     EXPECT_TRUE(mecha()->animator->GetBool("Walk"));
     EXPECT_TRUE(mecha()->MechaCanvas->activeSelf());
 }
+
+TEST_F(PilotTest, DesktopKeysRunThePilotAsTheJoystickDoes) {
+    Load();
+    Play();
+    PutPilot(-1.2f, -0.6f);
+    Frames(3);
+    auto& input = engine().System<Input>();
+    input.KeyDown("Right");
+    Frames(1);
+    glm::vec3 from = body()->position();
+    Frames(10);
+    EXPECT_NEAR(body()->position().x - from.x, 1.0f, 0.05f);
+    EXPECT_NEAR(glm::dot(Flat(body()->forward()), glm::vec3(1, 0, 0)), 1, 1e-3);
+    input.KeyUp("Right");
+    Frames(1);
+    EXPECT_FALSE(player()->animator()->GetBool("Run"));
+}
