@@ -1,6 +1,7 @@
 // cockpit-rush: the desktop and headless player of the game.
 #include <cstdio>
 
+#include "bot/bot.h"
 #include "core/datamanager.h"
 #include "core/game.h"
 #include "framework/vhconfig.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         if (game && game->menuGame)
             j["hud"] = {{"bomb", game->menuGame->bomb()}, {"charge", game->menuGame->charge()}};
     };
+    hooks.runBot = [](App& app) { return RunBot(app); };
     App app(options, hooks);
     return app.Run();
 }

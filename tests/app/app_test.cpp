@@ -78,21 +78,12 @@ size_t Colours(const Picture& p) {
 }  // namespace
 
 TEST_F(AppTest, WonLevelIsKeptAndTheNextLaunchStartsOnIt) {
-    // Play, wait for the win, take the next button, and quit on the next level's home screen. The frame
-    // cap only ends a run that never wins.
-    auto script = Script("win.txt",
-                         "at 0.2 click bPlay\n"
-                         "on Win +0.5 click bNext\n"
-                         "on Win +1 quit\n");
+    // The bot plays the first level through the player's inputs, takes the win menu's next button and stops
+    // on the next level's home screen.
     std::string err;
-    ASSERT_EQ(
-        Run("--frames 6000 --script " + script.string() + " --dump-state " + (dir / "first.json").string(),
-            &err),
-        0)
-        << err;
+    ASSERT_EQ(Run("--autoplay 1 --seed 1 --dump-state " + (dir / "first.json").string(), &err), 0) << err;
     auto first = Dump(dir / "first.json");
     ASSERT_FALSE(first.is_discarded());
-    EXPECT_LT(first["frames"].get<int>(), 6000) << "the level was never won";
     EXPECT_EQ(first["state"], "Home");
     EXPECT_EQ(first["level"], 2);
     EXPECT_EQ(first["map"], "Map1");

@@ -1,0 +1,327 @@
+#include "bot/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+
+#include "core/game.h"
+#include "levels/map.h"
+#include "menus/menugame.h"
+#include "pilot/activator.h"
+#include "pilot/mecha.h"
+#include "pilot/player.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/uisystem.h"
+
+namespace Varnholt {
+
+using namespace platform;
+
+namespace {
+
+// The mecha's profile (hitbox, cockpit, pilot) with a margin, in world units around the origin.
+constexpr float kHalfX = 3.7f;
+constexpr float kHalfZ = 2.8f;
+constexpr float kTop = 9.5f;
+constexpr float kFlyDrop = 7;      // the map sinks this much while the mecha flies
+constexpr float kSideSpeed = 4;    // what a lever gives
+constexpr float kReaction = 0.1f;  // seconds before a lever moves anything
+constexpr float kSideLimit = Activator::kMapSideLimit;
+constexpr float kHorizonSeconds = 5;
+
+Game* TheGame() {
+    return VHBehaviour::GAME.get();
+}
+Player* ThePlayer() {
+    return VHBehaviour::PLAYER.get();
+}
+
+}  // namespace
+
+Input& AutoPilot::input() {
+    return _engine.System<Input>();
+}
+
+void AutoPilot::ReadScene() {
+    _threats.clear();
+    _pickups.clear();
+    Game* game = TheGame();
+    Map* map = game ? game->map() : nullptr;
+    Player* player = ThePlayer();
+    if (!map || !player) return;
+    glm::vec3 m = map->transform()->position();
+    _p = -m.x;
+    _mapY = m.y;
+    _speed = std::max(1.f, player->speedMecha);
+    float horizon = _speed * kHorizonSeconds + 20;
+    for (Collider* c : map->GetComponentsInChildren<Collider>()) {
+        if (!c->enabled()) continue;
+        GameObject* go = c->gameObject();
+        bool hurts = go->CompareTag("Obstacles") || go->CompareTag("Attack");
+        bool item = go->CompareTag("Item");
+        if (!hurts && !item) continue;
+        Bounds b = c->bounds();
+        if (b.max().z < -kHalfZ || b.min().z > horizon) continue;
+        Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y, b.max().y - m.y, b.min().z, b.max().z};
+        (item ? _pickups : _threats).push_back(t);
+    }
+}
+
+bool AutoPilot::Hits(const Threat& t, bool fly) const {
+    float drop = fly ? -kFlyDrop : 0;
+    return t.y1 + drop > 0.05f && t.y0 + drop < kTop;
+}
+
+bool AutoPilot::Blocks(const Row& r, float x, bool fly) const {
+    for (const Threat* t : r.members)
+        if (Hits(*t, fly) && t->x1 > x - kHalfX && t->x0 < x + kHalfX) return true;
+    return false;
+}
+
+std::vector<AutoPilot::Row> AutoPilot::Rows() const {
+    auto timesOf = [&](const Threat& t) {
+        return std::pair<float, float>{(t.zIn - kHalfZ) / _speed, (t.zOut + kHalfZ) / _speed};
+    };
+    std::vector<const Threat*> order;
+    for (const Threat& t : _threats) order.push_back(&t);
+    std::sort(order.begin(), order.end(), [](const Threat* a, const Threat* b) { return a->zIn < b->zIn; });
+    std::vector<Row> rows;
+    for (const Threat* t : order) {
+        auto [tIn, tOut] = timesOf(*t);
+        if (tOut < 0) continue;
+        if (!rows.empty() && tIn <= rows.back().tOut) {
+            rows.back().tOut = std::max(rows.back().tOut, tOut);
+            rows.back().members.push_back(t);
+        } else {
+            rows.push_back(Row{tIn, tOut, {t}, false});
+        }
+    }
+    // Pickups are worth a detour but never a hit: each is a row of its own, slotted in by time.
+    for (const Threat& t : _pickups) {
+        auto [tIn, tOut] = timesOf(t);
+        if (tOut < 0) continue;
+        Row r{tIn, tOut, {&t}, true};
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), r,
+                                     [](const Row& a, const Row& b) { return a.tIn < b.tIn; }),
+                    r);
+    }
+    if (rows.size() > 8) rows.resize(8);
+    return rows;
+}
+
+// The cheapest way through the rows ahead: a place (and flying or not) for each row, reachable from the
+// last at the lever's speed, that the row's obstacles leave free. A row that leaves no place free is
+// charged through.
+AutoPilot::Plan AutoPilot::Best() const {
+    const std::vector<Row> rows = Rows();
+    const bool flying = ThePlayer()->isFlyActivated();
+    Plan plan{_p, flying, false, 0};
+    if (rows.empty()) {
+        plan.fly = false;
+        return plan;
+    }
+    constexpr int kCells = int(2 * kSideLimit / 0.5f) + 1;
+    constexpr float kInf = std::numeric_limits<float>::max() / 4;
+    auto xOf = [](int i) { return -kSideLimit + 0.5f * float(i); };
+    const int n = kCells * 2;  // (cell, fly)
+    std::vector<std::vector<float>> cost(rows.size(), std::vector<float>(size_t(n), kInf));
+    std::vector<std::vector<int>> from(rows.size(), std::vector<int>(size_t(n), -1));
+    std::vector<bool> charged(rows.size(), false);
+    auto allowed = [&](size_t r, int i, bool fly) {
+        const Row& row = rows[r];
+        if (row.pickup) return true;
+        return charged[r] || !Blocks(row, xOf(i), fly);
+    };
+    auto reward = [&](size_t r, int i, bool fly) {
+        const Row& row = rows[r];
+        if (!row.pickup || fly) return 0.f;
+        const Threat* t = row.members.front();
+        return (t->x1 > xOf(i) - 1.5f && t->x0 < xOf(i) + 1.5f) ? -30.f : 0.f;
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        bool any = false;
+        for (int i = 0; i < kCells && !any; ++i) any = allowed(r, i, false) || allowed(r, i, true);
+        if (!any) charged[r] = true;
+        float prevOut = r == 0 ? 0 : rows[r - 1].tOut;
+        float reach = kSideSpeed * std::max(0.f, rows[r].tIn - (r == 0 ? 0 : prevOut) - kReaction);
+        for (int j = 0; j < n; ++j) {
+            int cj = j % kCells;
+            bool fj = j >= kCells;
+            if (!allowed(r, cj, fj)) continue;
+            float here = reward(r, cj, fj) + (charged[r] ? 200.f : 0.f) + 0.02f * std::abs(xOf(cj));
+            if (r == 0) {
+                float move = std::abs(xOf(cj) - _p);
+                if (move > reach + 0.25f) continue;
+                cost[0][size_t(j)] = move + (fj != flying ? 2.f : 0.f) + here;
+                continue;
+            }
+            for (int i = 0; i < n; ++i) {
+                float c = cost[r - 1][size_t(i)];
+                if (c >= kInf) continue;
+                float move = std::abs(xOf(cj) - xOf(i % kCells));
+                if (move > reach + 0.25f) continue;
+                float total = c + move + ((i >= kCells) != fj ? 2.f : 0.f) + here;
+                if (total < cost[r][size_t(j)]) {
+                    cost[r][size_t(j)] = total;
+                    from[r][size_t(j)] = i;
+                }
+            }
+        }
+        bool reachable = false;
+        for (int j = 0; j < n && !reachable; ++j) reachable = cost[r][size_t(j)] < kInf;
+        if (!reachable) {
+            // Nothing gets through this row in time: plan up to the row before it, then charge.
+            if (r == 0) {
+                plan.charge = true;
+                plan.chargeIn = rows[0].tIn;
+                return plan;
+            }
+            cost.resize(r);
+            break;
+        }
+    }
+    size_t last = cost.size() - 1;
+    int best = -1;
+    for (int j = 0; j < n; ++j)
+        if (best < 0 || cost[last][size_t(j)] < cost[last][size_t(best)]) best = j;
+    for (size_t r = last; r > 0; --r) best = from[r][size_t(best)];
+    plan.target = xOf(best % kCells);
+    plan.fly = best >= kCells;
+    // Fly only for a row that needs it; on the ground otherwise.
+    if (rows[0].pickup && !flying) plan.fly = false;
+    plan.charge = charged[0];
+    plan.chargeIn = rows[0].tIn;
+    return plan;
+}
+
+void AutoPilot::Begin() {
+    End();
+    _charging = false;
+    _panelShown = false;
+    _toggleCooldown = 0;
+    // A course with nothing in the mecha's way anywhere: walk onto the boost pad and stay there.
+    ReadScene();
+    int collisions = 0;
+    Game* game = TheGame();
+    _walking = true;
+    if (game && game->map()) {
+        glm::vec3 m = game->map()->transform()->position();
+        for (Collider* c : game->map()->GetComponentsInChildren<Collider>()) {
+            if (!c->enabled() || !c->gameObject()->CompareTag("Obstacles")) continue;
+            Bounds b = c->bounds();
+            Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y,
+                     b.max().y - m.y, b.min().z,       b.max().z};
+            if (Hits(t, false) && t.x1 > _p - kHalfX && t.x0 < _p + kHalfX) ++collisions;
+        }
+    }
+    _walking = collisions == 0;
+}
+
+void AutoPilot::End() {
+    for (auto& [control, id] : _held) input().PointerUp(id, _heldAt[control]);
+    _held.clear();
+    _heldAt.clear();
+    Joystick({0, 0});
+}
+
+void AutoPilot::Hold(const std::string& control, bool down) {
+    auto it = _held.find(control);
+    if (down == (it != _held.end())) return;
+    if (!down) {
+        input().PointerUp(it->second, _heldAt[control]);
+        _heldAt.erase(control);
+        _held.erase(it);
+        return;
+    }
+    auto pos = _engine.System<UISystem>().FindControl(control);
+    if (!pos) return;
+    int id = _nextPointer++;
+    input().PointerDown(id, *pos);
+    _held[control] = id;
+    _heldAt[control] = *pos;
+}
+
+void AutoPilot::Joystick(glm::vec2 offset) {
+    constexpr int kFinger = 1;
+    bool lift = offset.x == 0 && offset.y == 0;
+    if (lift) {
+        if (_fingerDown) input().PointerUp(kFinger, _fingerAt);
+        _fingerDown = false;
+        return;
+    }
+    // A free spot of the screen, away from the cockpit's buttons.
+    glm::vec2 base{_engine.screenWidth() * 0.5f, _engine.screenHeight() * 0.45f};
+    if (!_fingerDown) {
+        input().PointerDown(kFinger, base);
+        _fingerDown = true;
+    }
+    float r = 200.f * float(_engine.screenHeight()) / 2688.f;
+    _fingerAt = base + offset * r * 0.95f;
+    input().PointerMove(kFinger, _fingerAt);
+}
+
+void AutoPilot::Walk() {
+    Player* player = ThePlayer();
+    Mecha* mecha = player ? player->mecha() : nullptr;
+    if (!mecha || !mecha->Activator || !player->character) return;
+    Transform* pad = mecha->Activator->transform()->Find("Boost");
+    if (!pad) return;
+    glm::vec3 d = pad->position() - player->character->transform()->position();
+    glm::vec2 flat{d.x, d.z};
+    if (glm::length(flat) < 0.15f)
+        Joystick({0, 0});
+    else
+        Joystick(glm::normalize(flat));
+}
+
+void AutoPilot::Steer() {
+    Plan plan = Best();
+    // No way round or over what is right ahead: charge through it, until it has passed.
+    if (plan.charge && plan.chargeIn < 0.6f)
+        _charging = true;
+    else if (!plan.charge)
+        _charging = false;
+    Hold("bChargeStation", _charging);
+    Hold("bFly", plan.fly);
+    float dx = plan.target - _p;
+    Hold("bLeverR", dx > 0.25f);
+    Hold("bLeverL", dx < -0.25f);
+}
+
+void AutoPilot::Tick() {
+    Game* game = TheGame();
+    Player* player = ThePlayer();
+    if (!game || !player || !player->mecha() || game->state() != Game::States::Playing) return;
+    ReadScene();
+    if (Time::frameCount() % 30 == 0)
+        PLOG_DEBUG("bot", "z " << -TheGame()->map()->transform()->position().z << " x " << _p << " y "
+                               << _mapY << " speed " << player->speedMecha << " threats " << _threats.size()
+                               << " life " << player->mecha()->life() << (_walking ? " walking" : " panel"));
+    if (_walking) {
+        // Leave the walk for the panel when something comes into the lane after all.
+        bool clear = true;
+        for (const Row& r : Rows())
+            if (!r.pickup && Blocks(r, _p, false)) clear = false;
+        if (clear) {
+            Walk();
+            return;
+        }
+        _walking = false;
+        Joystick({0, 0});
+    }
+    if (!_panelShown) {
+        if (player->isCharacterPlay && --_toggleCooldown <= 0) {
+            _engine.System<UISystem>().ClickByName("bPanel");
+            _toggleCooldown = 10;
+        }
+        if (!player->isCharacterPlay) _panelShown = true;
+        return;
+    }
+    Steer();
+}
+
+}  // namespace Varnholt

@@ -1,0 +1,81 @@
+#pragma once
+// AutoPilot: plays the level in progress through the player's own inputs. Each frame it reads the scene
+// (obstacles and pickups ahead, the map's offset, the mecha's mode) and presses and releases what a
+// player would: the joystick to walk the pilot onto a station, or the control panel's buttons.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace platform {
+class Engine;
+class Input;
+}  // namespace platform
+
+namespace Varnholt {
+
+class AutoPilot {
+  public:
+    explicit AutoPilot(platform::Engine& engine) : _engine(engine) {}
+
+    // A new level started (the game just entered Playing).
+    void Begin();
+    // One frame of decisions; call before the engine's frame.
+    void Tick();
+    // Lets go of every pointer (the level ended).
+    void End();
+
+    // What it chose for this level: walking the pilot onto the boost pad, or the panel.
+    bool walking() const { return _walking; }
+
+  private:
+    struct Threat {
+        float x0, x1;     // map-local x extent
+        float y0, y1;     // map-local height
+        float zIn, zOut;  // world z of its near and far faces
+    };
+    // Threats that pass the mecha at overlapping times, met as one.
+    struct Row {
+        float tIn, tOut;  // seconds until its front reaches the mecha and until its back has passed
+        std::vector<const Threat*> members;
+        bool pickup = false;
+    };
+    struct Plan {
+        float target = 0;  // map-local x to stand at when the next row comes
+        bool fly = false;
+        bool charge = false;  // the next row can be neither passed round nor over
+        float chargeIn = 0;   // seconds until that row
+    };
+
+    void ReadScene();
+    std::vector<Row> Rows() const;
+    Plan Best() const;
+    bool Hits(const Threat& t, bool fly) const;
+    bool Blocks(const Row& r, float x, bool fly) const;
+    void Walk();
+    void Steer();
+
+    // Pointer bookkeeping: a held panel button keeps its own pointer.
+    void Hold(const std::string& control, bool down);
+    void Joystick(glm::vec2 offset);  // zero: lift the finger
+    platform::Input& input();
+
+    platform::Engine& _engine;
+    bool _walking = false;
+    bool _panelShown = false;
+    bool _charging = false;
+    std::vector<Threat> _threats;
+    std::vector<Threat> _pickups;
+    float _p = 0;  // the mecha's map-local x
+    float _mapY = 0;
+    float _speed = 4;
+    std::map<std::string, int> _held;  // control -> pointer id
+    std::map<std::string, glm::vec2> _heldAt;
+    int _nextPointer = 20;
+    bool _fingerDown = false;
+    glm::vec2 _fingerAt{0};
+    int _toggleCooldown = 0;
+};
+
+}  // namespace Varnholt

@@ -1,0 +1,190 @@
+#include "bot/bot.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bot/autopilot.h"
+#include "core/datamanager.h"
+#include "core/game.h"
+#include "levels/map.h"
+#include "levels/resourcesmanager.h"
+#include "platform/app/app.h"
+#include "platform/data/prefab.h"
+#include "platform/ui/uisystem.h"
+
+namespace Varnholt {
+
+using namespace platform;
+
+namespace {
+
+using States = Game::States;
+
+// A level that has not ended after this much game time is given up.
+constexpr float kLevelTimeLimit = 240;
+constexpr float kMenuDelay = 0.5f;  // a player's pause before taking a menu's button
+
+struct Result {
+    int level = 0;
+    std::string map;
+    bool won = false;
+    float seconds = 0;
+    bool gaveUp = false;
+};
+
+class Runner {
+  public:
+    explicit Runner(App& app) : _app(app), _pilot(app.engine()) {}
+
+    // Runs until a level ended (won or lost) and the bot took the menu's button back to Home; false when
+    // the app stopped first.
+    bool PlayOne(Result& out) {
+        bool ended = false;
+        while (!_app.engine().quitRequested()) {
+            Game* game = VHBehaviour::GAME.get();
+            if (!game) return false;
+            States s = game->state();
+            float now = Time::time();
+            if (s != _state) {
+                if (_state == States::Playing) _pilot.End();
+                if (s == States::Playing) {
+                    _pilot.Begin();
+                    _result = Result{};
+                    _result.level = VHBehaviour::DATAMANAGER ? VHBehaviour::DATAMANAGER->GetLevel() : 0;
+                    _result.map = game->map() ? game->map()->gameObject()->name() : "";
+                    _levelStart = now;
+                }
+                if (_state == States::Playing && (s == States::Win || s == States::Lose)) {
+                    _result.won = s == States::Win;
+                    _result.seconds = now - _levelStart;
+                    ended = true;
+                }
+                _state = s;
+                _since = now;
+                _clicked = false;
+            }
+            if (ended && s == States::Home) {
+                out = _result;
+                return true;
+            }
+            switch (s) {
+                case States::Home:
+                    Click("bPlay", now);
+                    break;
+                case States::Win:
+                    Click("bNext", now);
+                    break;
+                case States::Lose:
+                    Click("bRetry", now);
+                    break;
+                case States::Playing:
+                    _pilot.Tick();
+                    if (now - _levelStart > kLevelTimeLimit) {
+                        _pilot.End();
+                        out = _result;
+                        out.gaveUp = true;
+                        out.seconds = now - _levelStart;
+                        return true;
+                    }
+                    break;
+                case States::None:
+                    break;
+            }
+            _app.Step();
+        }
+        return false;
+    }
+
+  private:
+    // Takes the menu's button once it has been up for a moment, and again if the first tap went nowhere.
+    void Click(const char* control, float now) {
+        if (now - _since < kMenuDelay || (_clicked && now - _lastClick < 1)) return;
+        if (_app.engine().System<UISystem>().ClickByName(control)) {
+            _clicked = true;
+            _lastClick = now;
+        }
+    }
+
+    App& _app;
+    AutoPilot _pilot;
+    States _state = States::None;
+    float _since = 0, _levelStart = 0, _lastClick = 0;
+    bool _clicked = false;
+    Result _result;
+};
+
+void Print(const Result& r) {
+    std::printf("level %d %s %s %.1fs\n", r.level, r.map.c_str(),
+                r.gaveUp ? "lost" : (r.won ? "won" : "lost"), double(r.seconds));
+    std::fflush(stdout);
+}
+
+// Waits for the game's first Home.
+bool Started(App& app) {
+    for (int i = 0; i < 600; ++i) {
+        if (VHBehaviour::GAME && VHBehaviour::GAME->state() == States::Home && VHBehaviour::RESOURCESMANAGER)
+            return true;
+        app.Step();
+    }
+    return false;
+}
+
+int Autoplay(App& app, int levels) {
+    Runner runner(app);
+    for (int i = 0; i < levels; ++i) {
+        Result r;
+        if (!runner.PlayOne(r)) return 1;
+        Print(r);
+        if (r.gaveUp) {
+            std::fprintf(stderr, "cockpit-rush: the bot gave up on level %d (%s)\n", r.level, r.map.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Validate(App& app) {
+    ResourcesManager* rm = VHBehaviour::RESOURCESMANAGER.get();
+    std::vector<PrefabRef> maps;
+    for (int i = 0; i < rm->numberMaps; ++i) maps.push_back(rm->_GetMap(i));
+    for (const PrefabRef& b : rm->bossMaps) maps.push_back(b);
+    Runner runner(app);
+    std::vector<std::string> failed;
+    for (size_t i = 0; i < maps.size(); ++i) {
+        if (!maps[i]) continue;
+        std::string name = maps[i]->rootName();
+        bool finished = false;
+        for (int attempt = 0; attempt < 2 && !finished; ++attempt) {
+            // The level to play next; at Home it is built at once, otherwise by the return to Home.
+            rm->SetMapLast(maps[i]);
+            Game* game = VHBehaviour::GAME.get();
+            if (game->state() == States::Home) game->Reset();
+            Result r;
+            if (!runner.PlayOne(r)) return 1;
+            Print(r);
+            finished = r.won && !r.gaveUp;
+        }
+        if (!finished) failed.push_back(name);
+    }
+    if (failed.empty()) {
+        std::printf("every map was finished (%zu)\n", maps.size());
+        return 0;
+    }
+    for (const std::string& f : failed) std::printf("cannot finish %s\n", f.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
+}  // namespace
+
+int RunBot(App& app) {
+    if (!Started(app)) {
+        std::fprintf(stderr, "cockpit-rush: the game never reached Home\n");
+        return 1;
+    }
+    if (app.options().validateLevels) return Validate(app);
+    return Autoplay(app, app.options().autoplay);
+}
+
+}  // namespace Varnholt

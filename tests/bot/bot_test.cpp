@@ -1,0 +1,105 @@
+// The bot: the game binary's --autoplay and --validate-levels, and a validation that meets a map with no
+// way to finish it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bot/bot.h"
+#include "platform/app/app.h"
+#include "platform/data/prefab.h"
+#include "platform/data/resources.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+struct BotTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("bot-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game binary headless; returns its exit code and fills its standard output.
+    int Run(const std::string& args, std::string& out) {
+        fs::path outFile = dir / "stdout.txt";
+        std::string cmd = std::string(COCKPIT_BINARY) + " --headless --data-dir " + (dir / "data").string() +
+                          " " + args + " >" + outFile.string() + " 2>" + (dir / "stderr.txt").string();
+        int status = std::system(cmd.c_str());
+        std::ifstream in(outFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        out = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '[') out.push_back(l);  // log lines start with their level
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(BotTest, AutoplayWinsTheFirstFiveMapsInOrder) {
+    std::string out;
+    ASSERT_EQ(Run("--autoplay 5 --seed 1", out), 0) << out;
+    std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 5u) << out;
+    const std::regex line(R"(level (\d+) (Map\d+) (won|lost) (\d+\.\d)s)");
+    for (int i = 0; i < 5; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[size_t(i)], m, line)) << lines[size_t(i)];
+        EXPECT_EQ(m[1], std::to_string(i + 1));
+        EXPECT_EQ(m[2], "Map" + std::to_string(i));
+        EXPECT_EQ(m[3], "won");
+        float seconds = std::stof(m[4]);
+        EXPECT_GT(seconds, 5) << "a level takes a while";
+    }
+}
+
+TEST_F(BotTest, ValidationFinishesEveryMap) {
+    std::string out;
+    ASSERT_EQ(Run("--validate-levels", out), 0) << out;
+    EXPECT_NE(out.find("every map was finished"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cannot finish"), std::string::npos) << out;
+    EXPECT_NE(out.find("Boss0 won"), std::string::npos) << "the boss maps are played too";
+}
+
+TEST_F(BotTest, ValidationListsAMapWithoutAWinZone) {
+    AppOptions options;
+    options.headless = true;
+    options.validateLevels = true;
+    options.dataDir = (dir / "data").string();
+    AppHooks hooks;
+    hooks.loadScene = [] {
+        // A sixth normal map that has nothing to reach.
+        std::vector<fs::path> roots{fs::path(COCKPIT_FIXTURES) / "bot"};
+        for (const fs::path& r : Resources::roots()) roots.push_back(r);
+        Resources::SetRoots(roots);
+        ASSERT_TRUE(LoadScene("Scenes/Main"));
+    };
+    hooks.runBot = [](App& app) { return Varnholt::RunBot(app); };
+    testing::internal::CaptureStdout();
+    int code = App(options, hooks).Run();
+    std::string out = testing::internal::GetCapturedStdout();
+    Resources::ResetRoots();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("cannot finish Map5"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cannot finish Map0"), std::string::npos) << out;
+    EXPECT_NE(out.find("level 6 Map5 lost"), std::string::npos) << out;
+}
