@@ -148,8 +148,10 @@ bool App::Setup(std::string& error) {
         ws.headless = _options.headless;
         if (_window->Open(ws)) {
             _engine->SetScreenSize(_window->pixelWidth(), _window->pixelHeight());
-            if (!_engine->System<Renderer>().Attach(*_window))
-                PLOG_ERROR("app", "the renderer could not start");
+            auto& renderer = _engine->System<Renderer>();
+            if (!renderer.Attach(*_window)) PLOG_ERROR("app", "the renderer could not start");
+            // A headless run wants one picture at its end: draw only that frame.
+            if (_options.headless) renderer.SetDrawEveryFrame(false);
             if (!_options.headless && _window->offscreen())
                 PLOG_WARN("app",
                           "no display: running offscreen (video driver " << _window->videoDriver() << ")");
