@@ -7,6 +7,8 @@
 #include "framework/vhconfig.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
+#include "pilot/mecha.h"
+#include "pilot/player.h"
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
 
@@ -41,6 +43,16 @@ int main(int argc, char** argv) {
         j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
         if (game && game->menuGame)
             j["hud"] = {{"bomb", game->menuGame->bomb()}, {"charge", game->menuGame->charge()}};
+        if (Player* pilot = VHBehaviour::PLAYER.get()) {
+            j["pilot"] = {{"speedMecha", pilot->speedMecha},
+                          {"boosts", pilot->boostersActivated()},
+                          {"flying", pilot->isFlyActivated()},
+                          {"panel", !pilot->isCharacterPlay}};
+            if (Mecha* m = pilot->mecha())
+                j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
+                              {"invincible", m->invincible}, {"shield", m->shield},
+                              {"shockwave", m->shockwave},   {"charge", m->charge}};
+        }
     };
     hooks.runBot = [](App& app) { return RunBot(app); };
     App app(options, hooks);
