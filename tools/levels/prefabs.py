@@ -81,24 +81,26 @@ def panel_button(parent, name, station_name, label_text, pos, color, held=True, 
 
 
 def mecha_canvas():
-    # Bottom rows of the screen (reference 1248 x 2688); the HUD keeps the upper part.
+    # The panel fills the bottom of the screen (reference 1248 x 2688); the HUD keeps the upper part.
+    # Positions are from the bottom centre of each half.
     pc = "MechaCanvas/PanelControl"
-    control = obj("Control", layer=5, components=[rect((0, 330), (1248, 660), anchor=(0.5, 0))], children=[
-        panel_button(pc + "/Control", "bLeverL", "LeverL", "<", (-420, -180), "#3FA7FF"),
-        panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, -180), "#FF8A1F"),
-        panel_button(pc + "/Control", "bLeverR", "LeverR", ">", (420, -180), "#3FA7FF"),
-        panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 60), "#7FE07F"),
-        panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 60), "#FFD23F"),
+    bottom = dict(anchor=(0.5, 0), pivot=(0.5, 0))
+    control = obj("Control", layer=5, components=[rect((0, 0), (1248, 600), **bottom)], children=[
+        panel_button(pc + "/Control", "bLeverL", "LeverL", "<", (-420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, 150), "#FF8A1F"),
+        panel_button(pc + "/Control", "bLeverR", "LeverR", ">", (420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 400), "#7FE07F"),
+        panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 400), "#FFD23F"),
     ])
-    button = obj("Button", layer=5, components=[rect((0, 960), (1248, 520), anchor=(0.5, 0))], children=[
-        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-420, -100), "#E04848"),
-        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-140, -100), "#B07FE0"),
-        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (140, -100), "#808080", fill=True),
-        panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (420, -100), "#3FD0D0", held=False),
+    button = obj("Button", layer=5, components=[rect((0, 600), (1248, 300), **bottom)], children=[
+        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-420, 150), "#E04848"),
+        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-140, 150), "#B07FE0"),
+        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (140, 150), "#808080", fill=True),
+        # Only a mecha that uses its dive station shows the dive button.
+        dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (420, 150), "#3FD0D0", held=False), active=False),
     ])
-    swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (520, 1150), "#A0A0A0", held=False, switch=True)
-    panel = obj("PanelControl", layer=5, active=False,
-                components=[rect((0, 0), (1248, 1300), anchor=(0.5, 0), pivot=(0.5, 0))],
+    swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (520, 1000), "#A0A0A0", held=False, switch=True)
+    panel = obj("PanelControl", layer=5, active=False, components=[rect((0, 0), (1248, 1120), **bottom)],
                 children=[control, button, swap])
     toggle = obj("bPanel", layer=5, components=[
         rect((-120, -420), (180, 180), anchor=(1, 1)), image("#303A48", "Sprites/Panel"), comp("Button"),
@@ -180,7 +182,8 @@ def mecha():
 
 def mecha_diver():
     # The same mecha with its dive station in use: it starts every level in the air.
-    return obj(None, prefab="Prefabs/Mecha", overrides={"Cockpit/Activator/Dive": {"active": True}})
+    return obj(None, prefab="Prefabs/Mecha", overrides={"Cockpit/Activator/Dive": {"active": True},
+                                                        "MechaCanvas/PanelControl/Button/bDive": {"active": True}})
 
 
 def pilot_body():
