@@ -191,7 +191,7 @@ AutoPilot::Plan AutoPilot::Best() const {
     for (size_t r = last; r > 0; --r) best = from[r][size_t(best)];
     plan.target = xOf(best % kCells);
     plan.fly = best >= kCells;
-    // Fly only for a row that needs it; on the ground otherwise.
+    // A pickup comes first: stay on the ground for it unless already flying.
     if (rows[0].pickup && !flying) plan.fly = false;
     plan.charge = charged[0];
     plan.chargeIn = rows[0].tIn;
@@ -207,7 +207,6 @@ void AutoPilot::Begin() {
     ReadScene();
     int collisions = 0;
     Game* game = TheGame();
-    _walking = true;
     if (game && game->map()) {
         glm::vec3 m = game->map()->transform()->position();
         for (Collider* c : game->map()->GetComponentsInChildren<Collider>()) {
