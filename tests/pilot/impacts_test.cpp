@@ -1,5 +1,7 @@
 // Hits on the mecha through real contacts: shattering, shield, recovery, damage, destruction, pickups,
 // and a recovery cut short by the end of the level.
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "framework/vibrationmanager.h"
@@ -43,6 +45,53 @@ class ImpactsTest : public PilotWorld {
 };
 
 }  // namespace
+
+// One hit by the mecha's state when it arrives, read 2.1 s later (after any recovery).
+TEST_F(ImpactsTest, HitSummaryByState) {
+    struct Case {
+        const char* state;
+        std::function<void()> setUp;
+        bool playing;
+        bool recovery;   // a recovery started
+        bool knockBack;  // the map thrown back
+        int life;        // after the recovery
+        bool shieldLeft;
+        bool lost;
+    };
+    const std::vector<Case> cases = {
+        {"not playing", [] {}, false, false, false, 2, false, false},
+        {"invincible", [this] { mecha()->invincible = true; }, true, false, false, 2, false, false},
+        {"charging", [this] { player()->ChargeSpeed(0); }, true, false, false, 2, false, false},
+        {"shield", [this] { mecha()->shield = true; }, true, true, false, 2, false, false},
+        {"first life", [] {}, true, true, true, 1, false, false},
+        {"last life",
+         [this] {
+             mecha()->ImpactDamage();  // an earlier hit, recovered from
+             Frames(110);
+         },
+         true, false, false, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Load();
+        if (c.playing) Play();
+        c.setUp();
+        size_t vibrations = HeavyImpacts();
+        ForgetSounds();
+        float z0 = mapT()->position().z;
+        mecha()->ImpactDamage();
+        EXPECT_GE(HeavyImpacts(), std::max<size_t>(vibrations, 1)) << "every hit vibrates";
+        EXPECT_EQ(mecha()->getHit(), c.recovery);
+        EXPECT_EQ(RecoveryOn(), c.recovery);
+        Frames(10);
+        EXPECT_EQ(mapT()->position().z - z0 > 5, c.knockBack);
+        Frames(100);
+        EXPECT_EQ(mecha()->life(), c.life);
+        EXPECT_EQ(mecha()->shield, c.shieldLeft);
+        EXPECT_EQ(game()->state() == Game::States::Lose, c.lost);
+        EXPECT_EQ(Played("CrashMachine"), c.knockBack || c.lost);
+    }
+}
 
 TEST_F(ImpactsTest, HitOutsidePlayingOnlyVibrates) {
     Load();
