@@ -203,7 +203,8 @@ void Player::BoostMode() {
 }
 
 void Player::StopBoost(bool isSwitch) {
-    if (!isSwitch) --_boostersActivated;
+    // Ending a station that never started (the walk/panel toggle ends them all) must not owe a boost.
+    if (!isSwitch) _boostersActivated = std::max(0, _boostersActivated - 1);
     int b = _boostersActivated;
     if (b < 1 && !_isFlyActivated) boostModeActivate = false;
     if (b >= 1)
@@ -260,7 +261,7 @@ void Player::ChargeSpeedEnd() {
     SetMechaAnimatorSpeed(1);
     if (Map* map = CurrentMap()) speedMecha = map->speedMecha;
     if (EffectFx) EffectFx->Stop();
-    --_boostersActivated;
+    _boostersActivated = std::max(0, _boostersActivated - 1);
     if (boostModeActivate) BoostMode();
 }
 

@@ -96,6 +96,20 @@ TEST_F(TravelTest, SpeedTableOfBoostsFlightAndCharges) {
              p.ChargeSpeedEnd();
          },
          2, 32, 8, true, false},
+        // Ends of stations that never started (the walk/panel toggle ends every station) owe nothing: a
+        // boost afterwards still travels at four times the map's speed, not at zero.
+        {"unstarted charge end, then boost",
+         [](Player& p) {
+             p.ChargeSpeedEnd();
+             p.BoostMode();
+         },
+         1, 16, 4, true, false},
+        {"unstarted boost end, then boost",
+         [](Player& p) {
+             p.StopBoost(false);
+             p.BoostMode();
+         },
+         1, 16, 4, true, false},
     };
     Load();
     for (const Case& c : cases) {
