@@ -9,6 +9,7 @@
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "pilot/mecha.h"
+#include "pilot/pilot_common.h"
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
 #include "platform/data/registry.h"
@@ -23,20 +24,6 @@ using namespace platform;
 
 namespace {
 
-bool IsPlaying() {
-    return VHBehaviour::GAME && VHBehaviour::GAME->state() == Game::States::Playing;
-}
-Map* CurrentMap() {
-    return VHBehaviour::GAME ? VHBehaviour::GAME->map() : nullptr;
-}
-Mecha* PilotMecha() {
-    return VHBehaviour::PLAYER ? VHBehaviour::PLAYER->mecha() : nullptr;
-}
-
-GameUtils::SoundManager* Sound() {
-    auto* vh = VHBehaviour::VHMANAGER.get();
-    return vh ? vh->soundManager.get() : nullptr;
-}
 // The looping flight sound: volume 1, pitch exactly 1; paused, never stopped.
 void StartFlyLoop() {
     if (auto* sm = Sound()) sm->PlayEffect("Flyloop", 1, 1, true, std::string(), 0.03f);

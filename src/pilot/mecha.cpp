@@ -10,6 +10,7 @@
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
+#include "pilot/pilot_common.h"
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
@@ -25,22 +26,6 @@ namespace Varnholt {
 using namespace platform;
 
 namespace {
-
-bool IsPlaying() {
-    return VHBehaviour::GAME && VHBehaviour::GAME->state() == Game::States::Playing;
-}
-Map* CurrentMap() {
-    return VHBehaviour::GAME ? VHBehaviour::GAME->map() : nullptr;
-}
-Transform* MapTransform() {
-    Map* m = CurrentMap();
-    return m ? m->transform() : nullptr;
-}
-
-GameUtils::SoundManager* Sound() {
-    auto* vh = VHBehaviour::VHMANAGER.get();
-    return vh ? vh->soundManager.get() : nullptr;
-}
 
 // The footstep shockwave: 0 to 40 ahead of the mecha; the hit's: 0 to 10 ahead. Both 12.5 to either side.
 constexpr glm::vec3 kStepWaveCenter{0, 7.5f, 20}, kStepWaveSize{12.5f, 7.5f, 20};

@@ -1,4 +1,5 @@
 #include "pilot/player.h"
+#include "pilot/pilot_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +29,6 @@ using namespace platform;
 using GameUtils::VHManager;
 
 namespace {
-
-bool IsPlaying() {
-    return VHBehaviour::GAME && VHBehaviour::GAME->state() == Game::States::Playing;
-}
-
-Map* CurrentMap() {
-    return VHBehaviour::GAME ? VHBehaviour::GAME->map() : nullptr;
-}
 
 // Where bombs look for targets: 0 to 50 ahead of the mecha, 12.5 to either side, up to 15 high.
 constexpr glm::vec3 kTargetCenter{0, 7.5f, 20};
