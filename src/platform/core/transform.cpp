@@ -28,14 +28,18 @@ uint64_t Transform::worldVersion() const { return _version; }
 
 void Transform::Recompute() const {
     if (!_dirty) return;
-    glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1), _localScale);
+    // T * R * S written out: the rotation's columns scaled, the position as the last column.
+    glm::mat3 r = glm::mat3_cast(_localRotation);
+    glm::mat4 local(glm::vec4(r[0] * _localScale.x, 0), glm::vec4(r[1] * _localScale.y, 0),
+                    glm::vec4(r[2] * _localScale.z, 0), glm::vec4(_localPosition, 1));
     if (_parent) {
         _world = _parent->localToWorldMatrix() * local;
         _worldRotation = glm::normalize(_parent->rotation() * _localRotation);
+        _worldScale = _parent->lossyScale() * _localScale;
     } else {
         _world = local;
         _worldRotation = _localRotation;
+        _worldScale = _localScale;
     }
     _dirty = false;
 }
@@ -89,7 +93,10 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 }
 glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
-glm::vec3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+glm::vec3 Transform::lossyScale() const {
+    Recompute();
+    return _worldScale;
+}
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }

@@ -87,6 +87,7 @@ private:
     std::vector<Transform*> _children;
     mutable glm::mat4 _world{1};
     mutable glm::quat _worldRotation{1, 0, 0, 0};
+    mutable glm::vec3 _worldScale{1};
     mutable bool _dirty = true;
     uint64_t _version = 1;
 };
