@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/registry_reset.h"
 #include "core/datamanager.h"
 #include "core/game.h"
 #include "core/singleton.h"
@@ -17,13 +18,7 @@ namespace {
 struct RegistryTest : ::testing::Test {
     Engine engine;
     void SetUp() override {
-        VHBehaviour::GAME.reset();
-        VHBehaviour::DATAMANAGER.reset();
-        VHBehaviour::RESOURCESMANAGER.reset();
-        VHBehaviour::VHMANAGER.reset();
-        VHBehaviour::PLAYER.reset();
-        VHBehaviour::CAM.reset();
-        GameUtils::VHManager::instance.reset();
+        game_test::ResetGameRegistry();
     }
     // Builds the five central objects, the camera under its own later root; some hidden.
     void BuildScene() {

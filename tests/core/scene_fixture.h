@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/registry_reset.h"
 #include "ads/adsmanager.h"
 #include "core/datamanager.h"
 #include "core/game.h"
@@ -79,13 +80,7 @@ struct SceneTest : ::testing::Test {
         using namespace Varnholt;
         platform::PlayerPrefs::Open(dir.string());
         platform::Haptics::ClearPlayed();
-        VHBehaviour::GAME.reset();
-        VHBehaviour::DATAMANAGER.reset();
-        VHBehaviour::RESOURCESMANAGER.reset();
-        VHBehaviour::VHMANAGER.reset();
-        VHBehaviour::PLAYER.reset();
-        VHBehaviour::CAM.reset();
-        GameUtils::VHManager::instance.reset();
+        game_test::ResetGameRegistry();
         engine = std::make_unique<platform::Engine>();
         ASSERT_TRUE(platform::LoadScene("Scenes/Main"));
         ASSERT_TRUE(VHBehaviour::IsInit());
