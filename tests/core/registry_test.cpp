@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/registry_reset.h"
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "core/registry_reset.h"
 #include "core/singleton.h"
 #include "framework/vhmanager.h"
 #include "levels/cam.h"
@@ -17,9 +17,7 @@ namespace {
 // The registry is process-wide; every test starts from empty entries.
 struct RegistryTest : ::testing::Test {
     Engine engine;
-    void SetUp() override {
-        game_test::ResetGameRegistry();
-    }
+    void SetUp() override { game_test::ResetGameRegistry(); }
     // Builds the five central objects, the camera under its own later root; some hidden.
     void BuildScene() {
         engine.scene().BeginBatch();

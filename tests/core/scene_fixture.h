@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "core/registry_reset.h"
 #include "ads/adsmanager.h"
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "core/registry_reset.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "levels/cam.h"

@@ -12,8 +12,12 @@ RoutineId Behaviour::CallLater(float delay, std::function<void()> fn, bool realt
 RoutineId Behaviour::StartRoutine(std::function<RoutineStep()> step) {
     return Engine::current().AddRoutine(this, std::move(step));
 }
-void Behaviour::StopRoutine(RoutineId id) { Engine::current().StopRoutine(id); }
-void Behaviour::StopAllRoutines() { Engine::current().StopRoutines(this, "", false); }
+void Behaviour::StopRoutine(RoutineId id) {
+    Engine::current().StopRoutine(id);
+}
+void Behaviour::StopAllRoutines() {
+    Engine::current().StopRoutines(this, "", false);
+}
 
 void Behaviour::Invoke(std::string_view method, float time) {
     if (!HasMethod(method)) {
@@ -21,21 +25,31 @@ void Behaviour::Invoke(std::string_view method, float time) {
         return;
     }
     std::string name(method);
-    Engine::current().AddDelay(this, time, [this, name] { CallMethod(name); }, false, name, -1.f);
+    Engine::current().AddDelay(
+        this, time, [this, name] { CallMethod(name); }, false, name, -1.f);
 }
 void Behaviour::InvokeRepeating(std::string_view method, float time, float repeatRate) {
     if (!HasMethod(method)) {
-        PLOG_WARN("core", "InvokeRepeating: '" << gameObject()->name() << "' has no method '" << method << "'");
+        PLOG_WARN("core",
+                  "InvokeRepeating: '" << gameObject()->name() << "' has no method '" << method << "'");
         return;
     }
     std::string name(method);
-    Engine::current().AddDelay(this, time, [this, name] { CallMethod(name); }, false, name,
-                               repeatRate > 0 ? repeatRate : 0.f);
+    Engine::current().AddDelay(
+        this, time, [this, name] { CallMethod(name); }, false, name, repeatRate > 0 ? repeatRate : 0.f);
 }
-void Behaviour::CancelInvoke() { Engine::current().StopRoutines(this, "", true); }
-void Behaviour::CancelInvoke(std::string_view method) { Engine::current().StopRoutines(this, method, true); }
-bool Behaviour::IsInvoking(std::string_view method) const { return Engine::current().HasRoutine(this, method, true); }
-bool Behaviour::IsInvoking() const { return Engine::current().HasRoutine(this, "", true); }
+void Behaviour::CancelInvoke() {
+    Engine::current().StopRoutines(this, "", true);
+}
+void Behaviour::CancelInvoke(std::string_view method) {
+    Engine::current().StopRoutines(this, method, true);
+}
+bool Behaviour::IsInvoking(std::string_view method) const {
+    return Engine::current().HasRoutine(this, method, true);
+}
+bool Behaviour::IsInvoking() const {
+    return Engine::current().HasRoutine(this, "", true);
+}
 
 void Behaviour::BindMethod(std::string name, std::function<void()> fn) {
     for (auto& [n, f] : _methods)

@@ -13,7 +13,7 @@ class Transform;
 class Engine;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject* gameObject() const { return _gameObject; }
@@ -56,10 +56,10 @@ public:
 
     bool awoken() const { return _awoken; }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;

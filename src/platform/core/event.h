@@ -8,7 +8,7 @@ namespace platform {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     int AddListener(Listener fn) {
@@ -32,7 +32,7 @@ public:
     }
     void operator()(Args... args) const { Invoke(args...); }
 
-private:
+  private:
     struct Entry {
         int id;
         Listener fn;

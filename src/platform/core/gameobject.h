@@ -13,7 +13,7 @@ namespace platform {
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     // Creates an object in the current engine's scene, under `parent` or as a new root.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
     ~GameObject() override;
@@ -74,7 +74,8 @@ public:
     }
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        for (const GameObject* g = this; g; g = g->_transform->parent() ? g->_transform->parent()->gameObject() : nullptr) {
+        for (const GameObject* g = this; g;
+             g = g->_transform->parent() ? g->_transform->parent()->gameObject() : nullptr) {
             if (!includeInactive && !g->_activeInHierarchy) continue;
             if (auto* t = g->GetComponent<T>()) return t;
         }
@@ -89,7 +90,7 @@ public:
     static GameObject* Find(std::string_view name);
     static GameObject* FindWithTag(std::string_view tag);
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     GameObject() = default;
@@ -99,7 +100,8 @@ private:
         for (auto& c : _components)
             if (!c->destroyPending())
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* c : _transform->children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (Transform* c : _transform->children())
+            c->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
 
     std::string _name;

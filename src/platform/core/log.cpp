@@ -20,10 +20,14 @@ LogState& State() {
 }
 const char* LevelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -58,8 +62,10 @@ void Log::SetCategories(std::string_view list) {
 void Log::EnableCategory(std::string_view category) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (category == "all") s.all = true;
-    else s.categories.emplace(category);
+    if (category == "all")
+        s.all = true;
+    else
+        s.categories.emplace(category);
 }
 void Log::ClearCategories() {
     auto& s = State();

@@ -13,17 +13,23 @@ namespace platform {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view category, std::string_view message)>;
 
     // Debug lines are written only for enabled categories; other levels always.
     static void Write(LogLevel level, std::string_view category, std::string_view message);
-    static void Debug(std::string_view category, std::string_view message) { Write(LogLevel::Debug, category, message); }
-    static void Info(std::string_view category, std::string_view message) { Write(LogLevel::Info, category, message); }
+    static void Debug(std::string_view category, std::string_view message) {
+        Write(LogLevel::Debug, category, message);
+    }
+    static void Info(std::string_view category, std::string_view message) {
+        Write(LogLevel::Info, category, message);
+    }
     static void Warning(std::string_view category, std::string_view message) {
         Write(LogLevel::Warning, category, message);
     }
-    static void Error(std::string_view category, std::string_view message) { Write(LogLevel::Error, category, message); }
+    static void Error(std::string_view category, std::string_view message) {
+        Write(LogLevel::Error, category, message);
+    }
 
     // Categories: a comma-separated list; "all" enables every category.
     static void SetCategories(std::string_view commaList);
@@ -42,7 +48,7 @@ public:
 
 // Collects every line written while it lives; for tests that check the expected log lines.
 class LogCapture {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string category;
@@ -59,7 +65,7 @@ public:
     bool Contains(std::string_view text) const { return Count(text) > 0; }
     void Clear() { _lines.clear(); }
 
-private:
+  private:
     std::vector<Line> _lines;
     int _sink = -1;
     bool _quiet;
@@ -68,14 +74,14 @@ private:
 }  // namespace platform
 
 // Stream-style helpers: PLOG_WARN("physics", "bad size " << x);
-#define PLOG_AT(level, cat, expr)                                  \
-    do {                                                           \
-        std::ostringstream _plog_s;                                \
-        _plog_s << expr;                                           \
-        ::platform::Log::Write(level, cat, _plog_s.str());         \
+#define PLOG_AT(level, cat, expr)                          \
+    do {                                                   \
+        std::ostringstream _plog_s;                        \
+        _plog_s << expr;                                   \
+        ::platform::Log::Write(level, cat, _plog_s.str()); \
     } while (0)
-#define PLOG_DEBUG(cat, expr)                                          \
-    do {                                                               \
+#define PLOG_DEBUG(cat, expr)                                                                 \
+    do {                                                                                      \
         if (::platform::Log::IsEnabled(cat)) PLOG_AT(::platform::LogLevel::Debug, cat, expr); \
     } while (0)
 #define PLOG_INFO(cat, expr) PLOG_AT(::platform::LogLevel::Info, cat, expr)

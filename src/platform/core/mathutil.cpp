@@ -60,9 +60,15 @@ float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
-float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float InverseLerp(float a, float b, float v) { return a == b ? 0.f : Clamp01((v - a) / (b - a)); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.f : Clamp01((v - a) / (b - a));
+}
 float DeltaAngle(float current, float target) {
     float d = std::fmod(target - current, 360.f);
     if (d > 180.f) d -= 360.f;
@@ -79,9 +85,12 @@ void Color::RGBToHSV(const Color& c, float& h, float& s, float& v) {
         h = 0;
         return;
     }
-    if (mx == c.r) h = (c.g - c.b) / d + (c.g < c.b ? 6.f : 0.f);
-    else if (mx == c.g) h = (c.b - c.r) / d + 2.f;
-    else h = (c.r - c.g) / d + 4.f;
+    if (mx == c.r)
+        h = (c.g - c.b) / d + (c.g < c.b ? 6.f : 0.f);
+    else if (mx == c.g)
+        h = (c.b - c.r) / d + 2.f;
+    else
+        h = (c.r - c.g) / d + 4.f;
     h /= 6.f;
 }
 Color Color::RGBToHSVColor(const Color& rgb) {
@@ -96,12 +105,18 @@ Color Color::HSVToRGB(float h, float s, float v, float a) {
     float f = h * 6.f - i;
     float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
     switch (int(i) % 6) {
-        case 0: return {v, t, p, a};
-        case 1: return {q, v, p, a};
-        case 2: return {p, v, t, a};
-        case 3: return {p, q, v, a};
-        case 4: return {t, p, v, a};
-        default: return {v, p, q, a};
+        case 0:
+            return {v, t, p, a};
+        case 1:
+            return {q, v, p, a};
+        case 2:
+            return {p, v, t, a};
+        case 3:
+            return {p, q, v, a};
+        case 4:
+            return {t, p, v, a};
+        default:
+            return {v, p, q, a};
     }
 }
 

@@ -15,7 +15,7 @@ struct Handle {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -26,12 +26,12 @@ public:
     bool destroyPending() const { return _destroyPending; }
     const std::shared_ptr<detail::Handle>& handle() const { return _handle; }
 
-protected:
+  protected:
     friend class Scene;
     void MarkDead() { _handle->alive = false; }
     bool _destroyPending = false;
 
-private:
+  private:
     std::shared_ptr<detail::Handle> _handle;
     uint64_t _id;
 };
@@ -39,7 +39,7 @@ private:
 // A weak reference: reads as empty once its object is destroyed. Copy freely; never owns.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : _h(p ? p->handle() : nullptr), _p(p) {}
@@ -64,7 +64,7 @@ public:
     // The raw pointer even if dead; only for identity checks, never dereference.
     T* stored() const { return _p; }
 
-private:
+  private:
     std::shared_ptr<detail::Handle> _h;
     T* _p = nullptr;
 };

@@ -25,7 +25,9 @@ State& S() {
     }();
     return st;
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::InitState(uint64_t seed) {
@@ -58,7 +60,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return int(int64_t(minInclusive) + int64_t(NextBits() % span));
 }
 
-float Random::value() { return float(NextBits() >> 40) / float((1u << 24) - 1); }
+float Random::value() {
+    return float(NextBits() >> 40) / float((1u << 24) - 1);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();
@@ -71,6 +75,8 @@ glm::vec3 Random::onUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-glm::vec3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
+glm::vec3 Random::insideUnitSphere() {
+    return onUnitSphere() * std::cbrt(value());
+}
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     // Integer in [minInclusive, maxExclusive); returns min when the range is empty.
     static int Range(int minInclusive, int maxExclusive);

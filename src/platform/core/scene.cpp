@@ -9,7 +9,9 @@
 namespace platform {
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject());
@@ -35,8 +37,12 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     return go;
 }
 
-void Scene::AddRoot(GameObject* go) { _roots.push_back(go); }
-void Scene::RemoveRoot(GameObject* go) { std::erase(_roots, go); }
+void Scene::AddRoot(GameObject* go) {
+    _roots.push_back(go);
+}
+void Scene::RemoveRoot(GameObject* go) {
+    std::erase(_roots, go);
+}
 
 void Scene::SetEnableApplied(Component* c, bool on) {
     c->_enableApplied = on;
@@ -123,7 +129,9 @@ void Scene::RefreshHierarchy(GameObject* top) {
     }
 }
 
-void Scene::BeginBatch() { ++_batchDepth; }
+void Scene::BeginBatch() {
+    ++_batchDepth;
+}
 void Scene::EndBatch() {
     if (_batchDepth == 0) return;
     if (--_batchDepth > 0) return;
@@ -138,7 +146,8 @@ void Scene::EndBatch() {
 void Scene::Destroy(Object* o) {
     if (!o || o->_destroyPending || !o->handle()->alive) return;
     if (auto* t = dynamic_cast<Transform*>(o)) {
-        PLOG_ERROR("core", "Destroy: a transform cannot be destroyed; destroy its game object ('" << t->name() << "')");
+        PLOG_ERROR("core", "Destroy: a transform cannot be destroyed; destroy its game object ('" << t->name()
+                                                                                                  << "')");
         return;
     }
     o->_destroyPending = true;
@@ -174,8 +183,10 @@ void Scene::FlushDestroyed() {
         for (auto& ref : list) {
             Object* o = ref.get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
 }
@@ -211,8 +222,10 @@ void Scene::DestroyNow(GameObject* go) {
             if (c->_awoken && c->handle()->alive && !dynamic_cast<Transform*>(c)) c->OnDestroy();
         }
     Transform* t = go->_transform;
-    if (t->_parent) std::erase(t->_parent->_children, t);
-    else RemoveRoot(go);
+    if (t->_parent)
+        std::erase(t->_parent->_children, t);
+    else
+        RemoveRoot(go);
     t->_parent = nullptr;
     for (GameObject* g : sub) {
         for (auto& c : g->_components) {
@@ -242,7 +255,9 @@ void Scene::Clear() {
     _pendingDestroy.clear();
 }
 
-void Destroy(Object* o) { Engine::current().scene().Destroy(o); }
+void Destroy(Object* o) {
+    Engine::current().scene().Destroy(o);
+}
 void Destroy(Object* o, float delaySeconds) {
     if (delaySeconds <= 0) {
         Destroy(o);
@@ -250,11 +265,18 @@ void Destroy(Object* o, float delaySeconds) {
     }
     // A timed destruction owned by the engine: harmless if the object went first.
     Ref<Object> ref(o);
-    Engine::current().AddDelay(nullptr, delaySeconds, [ref]() {
-        if (ref) Engine::current().scene().Destroy(ref.get());
-    }, false, "", -1.f);
+    Engine::current().AddDelay(
+        nullptr, delaySeconds,
+        [ref]() {
+            if (ref) Engine::current().scene().Destroy(ref.get());
+        },
+        false, "", -1.f);
 }
-void DestroyImmediate(Object* o) { Engine::current().scene().DestroyImmediate(o); }
-void DontDestroyOnLoad(GameObject* go) { Engine::current().scene().DontDestroyOnLoad(go); }
+void DestroyImmediate(Object* o) {
+    Engine::current().scene().DestroyImmediate(o);
+}
+void DontDestroyOnLoad(GameObject* go) {
+    Engine::current().scene().DontDestroyOnLoad(go);
+}
 
 }  // namespace platform

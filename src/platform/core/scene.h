@@ -13,7 +13,7 @@ namespace platform {
 class Engine;
 
 class Scene {
-public:
+  public:
     explicit Scene(Engine& engine);
     ~Scene();
 
@@ -51,7 +51,7 @@ public:
     void AddRoot(GameObject* go);
     void SetEnableApplied(Component* c, bool on);
 
-private:
+  private:
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);

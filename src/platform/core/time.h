@@ -5,7 +5,7 @@
 namespace platform {
 
 class Time {
-public:
+  public:
     static float deltaTime();  // fixedDeltaTime inside a fixed step
     static float time();
     static float unscaledDeltaTime();

@@ -24,7 +24,9 @@ void Transform::MarkDirty() {
     for (Transform* c : _children) c->MarkDirty();
 }
 
-uint64_t Transform::worldVersion() const { return _version; }
+uint64_t Transform::worldVersion() const {
+    return _version;
+}
 
 void Transform::Recompute() const {
     if (!_dirty) return;
@@ -61,27 +63,39 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat&
     _localRotation = glm::normalize(q);
     MarkDirty();
 }
-glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return QuatToEuler(_localRotation);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    SetLocalRotation(EulerToQuat(d));
+}
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     Recompute();
     return _world;
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(localToWorldMatrix()[3]);
+}
 void Transform::SetPosition(const glm::vec3& p) {
-    if (_parent) SetLocalPosition(glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1)));
-    else SetLocalPosition(p);
+    if (_parent)
+        SetLocalPosition(glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(p, 1)));
+    else
+        SetLocalPosition(p);
 }
 glm::quat Transform::rotation() const {
     Recompute();
     return _worldRotation;
 }
 void Transform::SetRotation(const glm::quat& q) {
-    if (_parent) SetLocalRotation(glm::inverse(_parent->rotation()) * q);
-    else SetLocalRotation(q);
+    if (_parent)
+        SetLocalRotation(glm::inverse(_parent->rotation()) * q);
+    else
+        SetLocalRotation(q);
 }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     if (_parent) {
@@ -91,16 +105,26 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
         SetLocalPositionAndRotation(p, q);
     }
 }
-glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::eulerAngles() const {
+    return QuatToEuler(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(EulerToQuat(d));
+}
 glm::vec3 Transform::lossyScale() const {
     Recompute();
     return _worldScale;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
@@ -108,21 +132,29 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 void Transform::Translate(const glm::vec3& delta, Space space) {
     SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
 }
 void Transform::Rotate(const glm::vec3& euler, Space space) {
     glm::quat q = EulerToQuat(euler);
-    if (space == Space::Self) SetLocalRotation(_localRotation * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * q);
+    else
+        SetRotation(q * rotation());
 }
 void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
     glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-    if (space == Space::Self) SetLocalRotation(_localRotation * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * q);
+    else
+        SetRotation(q * rotation());
 }
 void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
     glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
@@ -154,11 +186,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
     Scene* scene = gameObject()->scene();
-    if (_parent) std::erase(_parent->_children, this);
-    else if (scene) scene->RemoveRoot(gameObject());
+    if (_parent)
+        std::erase(_parent->_children, this);
+    else if (scene)
+        scene->RemoveRoot(gameObject());
     _parent = parent;
-    if (_parent) _parent->_children.push_back(this);
-    else if (scene) scene->AddRoot(gameObject());
+    if (_parent)
+        _parent->_children.push_back(this);
+    else if (scene)
+        scene->AddRoot(gameObject());
     if (worldPositionStays) {
         if (_parent) {
             _localPosition = glm::vec3(_parent->worldToLocalMatrix() * glm::vec4(wp, 1));

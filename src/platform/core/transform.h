@@ -15,7 +15,7 @@ namespace platform {
 enum class Space { Self, World };
 
 class Transform final : public Component {
-public:
+  public:
     Transform() = default;
 
     glm::vec3 localPosition() const { return _localPosition; }
@@ -74,7 +74,7 @@ public:
     // Set on any change of the world pose; cleared by whoever watches it.
     bool hasChanged = true;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();

@@ -781,7 +781,8 @@ void WorldImpl::CollectContacts(std::vector<Contact>& out) {
             ColliderState* c1 = ColliderAt(r1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             // An object destroyed this frame (its removal waits for the frame's end) touches nothing more.
-            if (c0->collider->gameObject()->destroyPending() || c1->collider->gameObject()->destroyPending()) continue;
+            if (c0->collider->gameObject()->destroyPending() || c1->collider->gameObject()->destroyPending())
+                continue;
             bool trigger = c0->trigger || c1->trigger;
             if (pt.getDistance() > (trigger ? 0.f : kCollisionTolerance)) continue;
             if (!LayersCollide(1u << c0->layer, 1u << c1->layer)) continue;
@@ -939,7 +940,8 @@ void WorldImpl::Deliver(std::vector<Contact>& now) {
         if (j == now.size() || (i < contacts.size() && before(contacts[i], now[j]))) {
             const Contact& gone = contacts[i++];
             // Contacts of an object being destroyed end silently, as its removal will.
-            if (gone.a->collider->gameObject()->destroyPending() || gone.b->collider->gameObject()->destroyPending())
+            if (gone.a->collider->gameObject()->destroyPending() ||
+                gone.b->collider->gameObject()->destroyPending())
                 continue;
             exits.push_back(MakeEvent(gone, false));
         } else if (i == contacts.size() || before(now[j], contacts[i])) {

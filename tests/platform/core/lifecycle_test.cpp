@@ -12,7 +12,7 @@ std::vector<std::string> g_log;
 
 // Records every hook it receives as "name:Hook".
 class Probe : public Behaviour {
-public:
+  public:
     explicit Probe(std::string name = "") : id(std::move(name)) {}
     std::string id;
     std::function<void(Probe*)> onAwake, onUpdate;
@@ -88,9 +88,11 @@ TEST_F(CoreTest, ObjectCreatedDuringUpdateStartsNextFrame) {
     engine.Frame(0.005f);
     auto first = Take();
     // Created from a callback: its creation hooks run at once, its first frame waits for the next frame.
-    EXPECT_EQ(first, (std::vector<std::string>{"s:Start", "s:Update", "late:Awake", "late:OnEnable", "s:LateUpdate"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"s:Start", "s:Update", "late:Awake", "late:OnEnable",
+                                               "s:LateUpdate"}));
     engine.Frame(0.005f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"late:Start", "s:Update", "late:Update", "s:LateUpdate", "late:LateUpdate"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"late:Start", "s:Update", "late:Update", "s:LateUpdate",
+                                                "late:LateUpdate"}));
 }
 
 TEST_F(CoreTest, BatchCreatesWholeHierarchyBeforeHooks) {
@@ -181,7 +183,8 @@ TEST_F(CoreTest, ComponentSearchesHonourInactive) {
 }
 
 TEST_F(CoreTest, EulerRoundTrip) {
-    for (glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(45, 0, 350), glm::vec3(300, 120, 15)}) {
+    for (glm::vec3 e :
+         {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(45, 0, 350), glm::vec3(300, 120, 15)}) {
         glm::vec3 back = QuatToEuler(EulerToQuat(e));
         glm::quat a = EulerToQuat(e), b = EulerToQuat(back);
         EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.f, 1e-4) << e.x << "," << e.y << "," << e.z;

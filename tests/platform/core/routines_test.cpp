@@ -25,7 +25,8 @@ TEST_F(RoutineTest, ZeroDelayRunsOnALaterFrameNeverInsideTheCall) {
 TEST_F(RoutineTest, GameTimeStopsAtTimeScaleZeroRealTimeDoesNot) {
     int game = 0, real = 0;
     b->CallLater(0.5f, [&] { ++game; });
-    b->CallLater(0.5f, [&] { ++real; }, true);
+    b->CallLater(
+        0.5f, [&] { ++real; }, true);
     Time::SetTimeScale(0);
     engine.RunFrames(60);  // one second of real time
     EXPECT_EQ(game, 0);
