@@ -274,6 +274,11 @@ void PlayerPrefs::SetDataDir(fs::path dir) {
     if (reopen) Open(s.dir);
 }
 
+fs::path PlayerPrefs::dataDir() {
+    const Store& s = store();
+    return s.dir.empty() ? DefaultDataDir() : s.dir;
+}
+
 fs::path PlayerPrefs::filePath() {
     return store().file;
 }

@@ -56,6 +56,8 @@ class PlayerPrefs {
     // The folder of prefs.db; a store already open elsewhere is closed and reopened there.
     static void SetDataDir(std::filesystem::path dir);
     static std::filesystem::path DefaultDataDir();
+    // The data folder in use (the one opened or set, else the default); other files of the app live there.
+    static std::filesystem::path dataDir();
     // Opens prefs.db in `dir` now (creating the folder). False when the store fell back to memory.
     static bool Open(std::filesystem::path dir);
     static void Close();

@@ -1,15 +1,17 @@
 #include "platform/services/analyticsservice.h"
 
-#include "platform/core/log.h"
+#include "platform/services/eventlog.h"
 
 namespace platform {
 namespace {
 std::vector<AnalyticsEvent> g_events;
 }
 
-void AnalyticsService::LogEvent(const std::string& name,
-                                std::map<std::string, std::variant<std::string, double>> params) {
-    PLOG_DEBUG("analytics-service", "event " << name << " (" << params.size() << " parameters)");
+void AnalyticsService::LogEvent(const std::string& name, std::vector<AnalyticsParam> params) {
+    EventParams json = EventParams::object();
+    for (const auto& [key, value] : params)
+        std::visit([&, &key = key](const auto& v) { json[key] = v; }, value);
+    ServiceEventLog::Append(kServiceName, name, json);
     g_events.push_back({name, std::move(params)});
 }
 
