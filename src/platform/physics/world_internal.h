@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/physics: the Bullet side of the physics world. Never include it from elsewhere.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,6 +33,17 @@ struct WorldImpl;
 struct BodyState;
 struct ColliderState;
 struct QueryShape;
+struct ObjRec;
+
+inline ObjRec* RecOf(const btCollisionObject* o) {
+    return static_cast<ObjRec*>(o->getUserPointer());
+}
+inline ObjRec* RecOf(const btBroadphaseProxy* p) {
+    return RecOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+inline bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Dynamic: moved by the solver. Kinematic: moved by code. Frozen: a rigidbody with every axis frozen,
 // which Bullet holds as a static object until a constraint is released.
