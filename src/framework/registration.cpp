@@ -12,6 +12,7 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/data/resources.h"
 
