@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "platform/app/window.h"
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/app/app.h"
+#include "platform/data/json.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/app/window.h"
 #include "platform/audio/audiosystem.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -19,6 +19,7 @@
 #include "platform/render/renderer.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/uisystem.h"
+#include "platform/window/window.h"
 
 namespace platform {
 

@@ -9,7 +9,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/anim/particle_system.h"
-#include "platform/app/window.h"
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/render/billboards.h"
@@ -20,6 +19,7 @@
 #include "platform/render/meshrenderer.h"
 #include "platform/render/sprite.h"
 #include "platform/render/uipass.h"
+#include "platform/window/window.h"
 
 namespace platform {
 namespace {
@@ -276,6 +276,20 @@ bool Renderer::Attach(Window& window) {
         return false;
     }
     window.MakeCurrent();
+    auto str = [](GLenum name) {
+        const GLubyte* v = glGetString(name);
+        return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+    };
+    _glVersion = str(GL_VERSION);
+    _glRenderer = str(GL_RENDERER);
+    int major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 3) {
+        PLOG_ERROR("window", "the context is '" << _glVersion << "', OpenGL ES 3.0 or later is needed");
+        return false;
+    }
+    // Logged under the window's name: it describes the context the window made.
+    PLOG_INFO("window", _glVersion << " on " << _glRenderer);
     auto gpu = std::make_unique<Gpu>();
     if (!gpu->Create()) {
         gpu->Destroy();

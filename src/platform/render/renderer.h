@@ -36,10 +36,14 @@ class Renderer final : public ISystem {
     int order() const override { return 1000; }  // after any other render-phase work
     void OnPhase(Phase phase, float dt) override;
 
-    // Draws into `window`'s context from now on. False with a log line when the GL setup fails.
+    // Draws into `window`'s context from now on. False with a log line when the context is older than
+    // OpenGL ES 3.0 or the GL setup fails.
     bool Attach(Window& window);
     void Detach();
     bool attached() const;
+    // The attached context's GL_VERSION and GL_RENDERER strings ("OpenGL ES 3.2 Mesa ...").
+    const std::string& glVersion() const { return _glVersion; }
+    const std::string& glRenderer() const { return _glRenderer; }
 
     // Draws one frame now (the Render phase calls this) and shows it when the window is on screen.
     void RenderFrame();
@@ -80,6 +84,7 @@ class Renderer final : public ISystem {
     Engine& _engine;
     Window* _window = nullptr;
     int _closingListener = 0;
+    std::string _glVersion, _glRenderer;
     std::unique_ptr<Gpu> _gpu;
     RenderStats _stats;
     bool _hasFrame = false;

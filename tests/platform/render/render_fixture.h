@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/app/window.h"
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/render/renderer.h"
+#include "platform/window/window.h"
 
 namespace platform::test {
 

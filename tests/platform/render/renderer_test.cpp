@@ -10,6 +10,12 @@ namespace {
 
 class RendererTest : public RenderTest {};
 
+TEST_F(RendererTest, AttachesToAGles3Context) {
+    EXPECT_TRUE(renderer->attached());
+    EXPECT_NE(renderer->glVersion().find("OpenGL ES 3"), std::string::npos) << renderer->glVersion();
+    EXPECT_FALSE(renderer->glRenderer().empty());
+}
+
 TEST_F(RendererTest, RedCubeBeforeTheCameraOnBlue) {
     MakeCamera();
     MakeMesh(PrimitiveType::Cube, {0, 0, 3}, {1, 0, 0, 1});

@@ -1,10 +1,9 @@
-#include "platform/app/window.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include "platform/core/engine.h"
@@ -85,22 +84,6 @@ bool Window::Open(const WindowSettings& s) {
         return false;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    auto str = [](GLenum name) {
-        const GLubyte* v = glGetString(name);
-        return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
-    };
-    _glVersion = str(GL_VERSION);
-    _glRenderer = str(GL_RENDERER);
-    int major = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    if (major < 3) {
-        PLOG_ERROR("window", "the context is '" << _glVersion << "', OpenGL ES 3.0 or later is needed");
-        SDL_GL_DeleteContext(impl->context);
-        SDL_DestroyWindow(impl->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    PLOG_INFO("window", _glVersion << " on " << _glRenderer);
     if (!_offscreen && s.vsync && SDL_GL_SetSwapInterval(1) != 0)
         PLOG_DEBUG("window", "no vsync: " << SDL_GetError());
     _impl = std::move(impl);

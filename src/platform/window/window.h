@@ -1,6 +1,7 @@
 #pragma once
 // Window: the desktop window (or an offscreen surface) with its GLES 3 context, and the per-frame event pump
-// that turns window-system events into pointer, key and application events.
+// that turns window-system events into pointer, key and application events. It only makes the context;
+// what is drawn into it, and what GL it turned out to be, is the renderer's business.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,15 +42,14 @@ class Window {
     Window& operator=(const Window&) = delete;
 
     // Creates the window and a GLES 3.0 context, current on this thread. False with a log line when no video
-    // driver or no GLES 3 context is available; the window stays closed then.
+    // driver or no GLES 3 context is available; the window stays closed then. The renderer checks the
+    // context's version when it attaches.
     bool Open(const WindowSettings& settings = {});
     void Close();
     bool isOpen() const { return _impl != nullptr; }
     // True when nothing reaches a screen (headless, or SDL fell back to its offscreen driver).
     bool offscreen() const { return _offscreen; }
     const std::string& videoDriver() const { return _driver; }
-    const std::string& glVersion() const { return _glVersion; }
-    const std::string& glRenderer() const { return _glRenderer; }
 
     // Size of the drawable in pixels (what the renderer fills and pointer coordinates refer to).
     int pixelWidth() const { return _pixelWidth; }
@@ -82,7 +82,7 @@ class Window {
     Engine& _engine;
     std::unique_ptr<Impl> _impl;
     bool _offscreen = false;
-    std::string _driver, _glVersion, _glRenderer;
+    std::string _driver;
     int _windowWidth = 0, _windowHeight = 0, _pixelWidth = 0, _pixelHeight = 0;
     bool _focused = true, _minimized = false, _pausedByWindow = false;
     bool _mouseDown = false;

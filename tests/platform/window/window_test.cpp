@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/app/window.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
+#include "platform/window/window.h"
 
 namespace platform {
 namespace {
@@ -87,7 +87,6 @@ using Phase = PointerPhase;
 TEST_F(WindowTest, OpensOffscreenWithAGles3Context) {
     EXPECT_TRUE(window.offscreen());
     EXPECT_EQ(window.videoDriver(), "offscreen");
-    EXPECT_NE(window.glVersion().find("OpenGL ES 3"), std::string::npos) << window.glVersion();
     EXPECT_EQ(window.pixelWidth(), kWidth);
     EXPECT_EQ(window.pixelHeight(), kHeight);
     EXPECT_EQ(engine.screenWidth(), kWidth);
