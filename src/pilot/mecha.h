@@ -4,6 +4,7 @@
 // and takes hits: shattering, shield, recovery, damage and destruction.
 #include <glm/vec3.hpp>
 
+#include "core/gamelayers.h"
 #include "core/vhbehaviour.h"
 
 namespace platform {
@@ -17,8 +18,8 @@ namespace Varnholt {
 class Mecha : public VHBehaviour {
   public:
     // Physics layers of the mecha and of the obstacles; they stop colliding during a recovery.
-    static constexpr int kMechaLayer = 9;
-    static constexpr int kObstacleLayer = 11;
+    static constexpr int kMechaLayer = GameLayers::kMecha;
+    static constexpr int kObstacleLayer = GameLayers::kObstacles;
     static constexpr int kObstacleMask = 1 << kObstacleLayer;
     static constexpr float kRecoveryTime = 2;
 

@@ -17,6 +17,7 @@
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -33,7 +34,7 @@ namespace {
 // Where bombs look for targets: 0 to 50 ahead of the mecha, 12.5 to either side, up to 15 high.
 constexpr glm::vec3 kTargetCenter{0, 7.5f, 20};
 constexpr glm::vec3 kTargetHalfExtents{12.5f, 7.5f, 30};
-constexpr int kObstacleMask = 1 << 11;
+constexpr int kObstacleMask = 1 << GameLayers::kObstacles;
 
 }  // namespace
 

@@ -10,9 +10,6 @@ namespace {
 std::array<std::string, Layers::kCount> DefaultNames() {
     std::array<std::string, Layers::kCount> n;
     n[0] = "Default";
-    n[9] = "Mecha";
-    n[11] = "Obstacles";
-    n[14] = "Boss";
     return n;
 }
 

@@ -19,7 +19,7 @@ class Layers {
     static std::string LayerToName(int layer);
     // Names are project data: the game sets its table at start-up. An empty name clears the layer's.
     static void SetLayerName(int layer, std::string name);
-    // Back to the engine's table: 0 "Default", 9 "Mecha", 11 "Obstacles", 14 "Boss".
+    // Back to the engine's table: only 0 "Default".
     static void ResetNames();
     // The mask of the named layers; an unknown name is logged and adds nothing.
     static uint32_t GetMask(std::initializer_list<std::string_view> names);

@@ -130,15 +130,18 @@ TEST(PhysicsQueries, RaycastFindsTheNearestMatchingCollider) {
 }
 
 TEST(PhysicsLayers, NamesAndMasks) {
-    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
-    EXPECT_EQ(Layers::NameToLayer("Mecha"), 9);
-    EXPECT_EQ(Layers::NameToLayer("Boss"), 14);
-    EXPECT_EQ(Layers::GetMask({"Obstacles", "Boss"}), 0x4800u);
-    Layers::SetLayerName(20, "Drones");
-    EXPECT_EQ(Layers::NameToLayer("Drones"), 20);
-    EXPECT_EQ(Layers::LayerToName(20), "Drones");
     Layers::ResetNames();
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::LayerToName(9), "");
+    Layers::SetLayerName(11, "Walls");
+    Layers::SetLayerName(14, "Drones");
+    EXPECT_EQ(Layers::NameToLayer("Drones"), 14);
+    EXPECT_EQ(Layers::LayerToName(14), "Drones");
+    EXPECT_EQ(Layers::GetMask({"Walls", "Drones"}), 0x4800u);
+    Layers::SetLayerName(14, "");  // cleared
     EXPECT_EQ(Layers::NameToLayer("Drones"), -1);
+    Layers::ResetNames();
+    EXPECT_EQ(Layers::NameToLayer("Walls"), -1);
     EXPECT_EQ(Layers::LayerToName(40), "");
 }
 
