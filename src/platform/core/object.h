@@ -58,11 +58,12 @@ class Ref {
         _h.reset();
         _p = nullptr;
     }
-    // Identity of the referenced object, alive or not (a destroyed one compares equal to itself).
-    bool operator==(const Ref& o) const { return _p == o._p; }
+    // Identity of the referenced object, alive or not (a destroyed one compares equal to itself). It is
+    // the object's handle, never its address: a new object built where a dead one lived is another one.
+    bool operator==(const Ref& o) const { return _h == o._h; }
     bool operator==(const T* p) const { return get() == p; }
-    // The raw pointer even if dead; only for identity checks, never dereference.
-    T* stored() const { return _p; }
+    // True when this refers to `o`, also while `o` is being destroyed.
+    bool Refers(const Object* o) const { return o && _h && _h == o->handle(); }
 
   private:
     std::shared_ptr<detail::Handle> _h;

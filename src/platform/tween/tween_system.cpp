@@ -434,8 +434,7 @@ void TweenSystem::OnPhase(Phase, float dt) {
 int TweenSystem::KillTweensOf(const Object* target, bool complete) {
     if (!target) return 0;
     return _impl->KillWhere(
-        [target](const detail::TweenSlot& s) { return s.hasTarget && s.target.stored() == target; },
-        complete);
+        [target](const detail::TweenSlot& s) { return s.hasTarget && s.target.Refers(target); }, complete);
 }
 
 bool TweenSystem::IsTweening(const Object* target) const {
