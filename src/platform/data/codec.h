@@ -5,8 +5,9 @@
 // A codec is a struct with static members:
 //
 //   template <> struct platform::Codec<SpriteHandle> {
-//       static bool Read(const Json& j, SpriteHandle& out, ReadContext& ctx);   // false + ctx.error: bad
-//       value static void Write(const SpriteHandle& v, Json& out, WriteContext& ctx);
+//       // A bad value: false, with ctx.error set.
+//       static bool Read(const Json& j, SpriteHandle& out, ReadContext& ctx);
+//       static void Write(const SpriteHandle& v, Json& out, WriteContext& ctx);
 //       // Only for values that point at scene objects (they are resolved per instance, remapped by clones):
 //       static constexpr bool kHasRefs = true;
 //       static void Remap(SpriteHandle& v, const RemapContext& ctx);
@@ -431,7 +432,8 @@ requires(std::is_class_v<T>&& nlohmann::detail::has_from_json<Json, T>::value&&
 }  // namespace platform
 
 // Names an enum's values for JSON (by name, ints still accepted). At namespace scope of any .cpp:
-//   PLATFORM_REGISTER_ENUM(Game::States, {{"None", Game::States::None}, {"Home", Game::States::Home}});
+//   PLATFORM_REGISTER_ENUM(ParticleSpace,
+//                          {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
 #define PLATFORM_DATA_CAT2(a, b) a##b
 #define PLATFORM_DATA_CAT(a, b) PLATFORM_DATA_CAT2(a, b)
 #define PLATFORM_REGISTER_ENUM(E, ...)                                                         \

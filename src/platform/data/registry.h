@@ -14,17 +14,21 @@
 //   }
 //
 //   // A derived type lists its registered base: the base's fields come first and apply to it too.
-//   PLATFORM_REGISTER_COMPONENT(Varnholt::DataManager) { type.Base<Varnholt::ADataManager>(); }
+//   PLATFORM_REGISTER_COMPONENT(BoxCollider) {
+//       type.Base<Collider>().Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+//   }
 //
 //   // An abstract base registers its fields the same way (it gets no factory).
-//   PLATFORM_REGISTER_COMPONENT(Varnholt::ADataManager) { type.Field("debugName", &ADataManager::debugName);
+//   PLATFORM_REGISTER_COMPONENT(Collider) {
+//       type.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
 //   }
 //
 //   // Another name than the C++ name (by default the name after the last "::"):
 //   PLATFORM_REGISTER_COMPONENT_AS(ui::Image, "UIImage") { ... }
 //
 //   // Enum values by name in JSON (ints are still accepted):
-//   PLATFORM_REGISTER_ENUM(Game::States, {{"None", Game::States::None}, {"Home", Game::States::Home}});
+//   PLATFORM_REGISTER_ENUM(ParticleSpace,
+//                          {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
 //
 // Field types are those with a platform::Codec (codec.h): scalars, strings, enums, glm vectors, quaternions
 // (Euler degrees), Color, vectors and string maps of those, Ref<T> to objects of the same file and
