@@ -10,7 +10,7 @@
 #include "framework/soundelement.h"
 #include "platform/audio/audioclip.h"
 #include "platform/audio/audiosource.h"
-#include "platform/data/prefab.h"
+#include "platform/data/prefabref.h"
 
 namespace Varnholt::GameUtils {
 

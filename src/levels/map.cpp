@@ -8,6 +8,7 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
+#include "platform/data/prefab.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
 

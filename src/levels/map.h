@@ -2,7 +2,7 @@
 // Map: the root of a level's map template; when its copy starts it places the camera, creates the mecha
 // and sets the pilot up.
 #include "core/vhbehaviour.h"
-#include "platform/data/prefab.h"
+#include "platform/data/prefabref.h"
 
 namespace Varnholt {
 

@@ -65,6 +65,7 @@ void ResourcesManager::SetupUnlockSkillIndex() {
 
 }  // namespace Varnholt
 
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 PLATFORM_REGISTER_COMPONENT(Varnholt::ResourcesManager) {
     using Varnholt::ResourcesManager;

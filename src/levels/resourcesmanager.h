@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "levels/aresourcesmanager.h"
-#include "platform/data/prefab.h"
+#include "platform/data/prefabref.h"
 
 namespace Varnholt {
 

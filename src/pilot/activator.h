@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/vhbehaviour.h"
-#include "platform/data/prefab.h"
+#include "platform/data/prefabref.h"
 #include "platform/ui/eventtrigger.h"
 
 namespace platform {

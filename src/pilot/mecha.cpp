@@ -14,6 +14,7 @@
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"

@@ -6,7 +6,7 @@
 
 #include "core/vhbehaviour.h"
 #include "pilot/uijoystick.h"
-#include "platform/data/prefab.h"
+#include "platform/data/prefabref.h"
 
 namespace platform {
 class Animator;

@@ -6,6 +6,7 @@
 #include "core/datamanager.h"
 #include "levels/resourcesmanager.h"
 #include "platform/data/playerprefs.h"
+#include "platform/data/prefab.h"
 
 using namespace Varnholt;
 using namespace platform;

@@ -10,7 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/data/json.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/resources.h"
 
 namespace platform {

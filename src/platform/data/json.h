@@ -7,9 +7,9 @@
 //   struct Session { std::string id; int games = 0; std::map<std::string, double> values; };
 //   NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Session, id, games, values)
 //
-//   std::string text = platform::ToJsonText(session);                  // compact: {"games":0,"id":"",...}
-//   Session s = platform::FromJsonText<Session>(text, Session{}, "session");  // bad text: one log line,
-//   default
+//   std::string text = platform::ToJsonText(session);  // compact: {"games":0,"id":"",...}
+//   // Bad text: one log line, and the fallback.
+//   Session s = platform::FromJsonText<Session>(text, Session{}, "session");
 //
 // The _WITH_DEFAULT form keeps a member's default when the text lacks it; the plain form treats a missing
 // member as bad text. Maps of string to V, vectors and the standard scalars convert without macros.
@@ -20,10 +20,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
-
-using Json = nlohmann::json;
 
 // Parses text; on bad text logs one line ("data" category, naming `what`) and returns nullopt.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/json.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 

@@ -20,13 +20,11 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/gameobject.h"
+#include "platform/data/prefabref.h"
 #include "platform/data/registry.h"
 #include "platform/data/resources.h"
 
 namespace platform {
-
-class Prefab;
-using PrefabRef = std::shared_ptr<Prefab>;
 
 // A parsed prefab (one root object) or scene (several roots). Immutable once parsed.
 class Prefab : public Asset {
