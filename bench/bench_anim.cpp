@@ -7,6 +7,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 
 using namespace platform;
 

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/data/assetcodec.h"
 #include "platform/data/codec.h"
 #include "platform/data/resources.h"
 

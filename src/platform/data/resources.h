@@ -17,7 +17,7 @@
 // A loader returns null after logging why (one "data"-category line naming f.path); Resources remembers
 // the failure, so the same broken file is not reported again until UnloadUnusedAssets. Types derived from
 // Asset get their name and path set. Fields of type std::shared_ptr<T> load through here when they read
-// {"asset": "Folder/Name"} (see Codec below).
+// {"asset": "Folder/Name"} (assetcodec.h).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,8 +26,6 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include "platform/data/codec.h"
 
 namespace platform {
 
@@ -62,6 +60,10 @@ struct AssetFile {
     std::string path;            // the resource path without extension ("Maps/Map7")
     std::string name;            // its last part ("Map7")
 };
+
+namespace detail {
+std::string NameFromSpelling(std::string_view spelled);  // "ns::Type" -> "Type"
+}  // namespace detail
 
 class Resources {
   public:
@@ -131,39 +133,12 @@ class Resources {
                           std::function<std::shared_ptr<void>(const AssetFile&)> load);
 };
 
-// A field holding a loaded asset: {"asset": "Prefabs/Bomb"}; null is empty.
-template <class T>
-struct Codec<std::shared_ptr<T>> {
-    static bool Read(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx) {
-        out.reset();
-        if (j.is_null()) return true;
-        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
-            ctx.error = "expected an asset {\"asset\": \"Folder/Name\"}";
-            return false;
-        }
-        const std::string& path = j["asset"].get_ref<const std::string&>();
-        out = Resources::TryLoad<std::remove_const_t<T>>(path);
-        if (!out) {
-            std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));
-            ctx.error = "no asset '" + path + "'" +
-                        (type.empty() ? " (no loader for the field's type)" : " (" + type + ")");
-            return false;
-        }
-        return true;
-    }
-    static void Write(const std::shared_ptr<T>& v, Json& out, WriteContext&) {
-        std::string path = v ? Resources::PathOf(v.get()) : std::string();
-        if (path.empty())
-            out = nullptr;
-        else
-            out = Json{{"asset", path}};
-    }
-};
-
 }  // namespace platform
 
-#define PLATFORM_REGISTER_ASSET_LOADER(T, FN, ...)                                           \
-    [[maybe_unused]] static const bool PLATFORM_DATA_CAT(_platform_loader_, __COUNTER__) =   \
-        ::platform::Resources::RegisterLoader<T>(                                            \
-            ::platform::detail::NameFromSpelling(#T), std::vector<std::string>{__VA_ARGS__}, \
+#define PLATFORM_RESOURCES_CAT2(a, b) a##b
+#define PLATFORM_RESOURCES_CAT(a, b) PLATFORM_RESOURCES_CAT2(a, b)
+#define PLATFORM_REGISTER_ASSET_LOADER(T, FN, ...)                                              \
+    [[maybe_unused]] static const bool PLATFORM_RESOURCES_CAT(_platform_loader_, __COUNTER__) = \
+        ::platform::Resources::RegisterLoader<T>(                                               \
+            ::platform::detail::NameFromSpelling(#T), std::vector<std::string>{__VA_ARGS__},    \
             std::function<std::shared_ptr<T>(const ::platform::AssetFile&)>(FN))

@@ -1,0 +1,42 @@
+#pragma once
+// The codec of asset fields: a std::shared_ptr<T> field reads {"asset": "Folder/Name"} through Resources.
+// Kept apart from resources.h so that loading assets does not need the JSON library; registry.h brings it.
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "platform/data/codec.h"
+#include "platform/data/resources.h"
+
+namespace platform {
+
+// A field holding a loaded asset: {"asset": "Prefabs/Bomb"}; null is empty.
+template <class T>
+struct Codec<std::shared_ptr<T>> {
+    static bool Read(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx) {
+        out.reset();
+        if (j.is_null()) return true;
+        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
+            ctx.error = "expected an asset {\"asset\": \"Folder/Name\"}";
+            return false;
+        }
+        const std::string& path = j["asset"].get_ref<const std::string&>();
+        out = Resources::TryLoad<std::remove_const_t<T>>(path);
+        if (!out) {
+            std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));
+            ctx.error = "no asset '" + path + "'" +
+                        (type.empty() ? " (no loader for the field's type)" : " (" + type + ")");
+            return false;
+        }
+        return true;
+    }
+    static void Write(const std::shared_ptr<T>& v, Json& out, WriteContext&) {
+        std::string path = v ? Resources::PathOf(v.get()) : std::string();
+        if (path.empty())
+            out = nullptr;
+        else
+            out = Json{{"asset", path}};
+    }
+};
+
+}  // namespace platform
