@@ -11,6 +11,9 @@
 #include "pilot/player.h"
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 
 using namespace platform;
 using namespace Varnholt;
@@ -41,8 +44,20 @@ int main(int argc, char** argv) {
             j["bossLevelDone"] = data->IsBossLevelDone();
         }
         j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
-        if (game && game->menuGame)
-            j["hud"] = {{"bomb", game->menuGame->bomb()}, {"charge", game->menuGame->charge()}};
+        if (MenuGame* hud = game ? game->menuGame.get() : nullptr) {
+            auto fill = [](const Image* im) { return im ? im->fillAmount() : 1.f; };
+            auto text = [](const Text* t) { return t ? t->text() : std::string(); };
+            j["hud"] = {{"bomb", hud->bomb()},
+                        {"charge", hud->charge()},
+                        {"chargeInfini", hud->chargeInfini},
+                        {"counterBomb", text(hud->CounterBomb.get())},
+                        {"counterCharge", text(hud->CounterCharge.get())},
+                        {"bombShown", hud->bBomb && hud->bBomb->gameObject()->activeSelf()},
+                        {"bombClickable", hud->bBomb && hud->bBomb->IsInteractable()},
+                        {"chargeClickable", hud->bCharge && hud->bCharge->IsInteractable()},
+                        {"bombCooldownFill", fill(hud->bImageBomb.get())},
+                        {"chargeCooldownFill", fill(hud->bImageCharge.get())}};
+        }
         if (Player* pilot = VHBehaviour::PLAYER.get()) {
             j["pilot"] = {{"speedMecha", pilot->speedMecha},
                           {"boosts", pilot->boostersActivated()},

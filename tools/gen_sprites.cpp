@@ -393,6 +393,81 @@ Image Panel() {
     return im;
 }
 
+// ---- skill icons (128 x 128): a picture on a coloured disc, so the empty icon reads as a silhouette ----
+
+void SkillDisc(Image& im, Rgba c) {
+    im.Draw(Circle(64, 64, 62), {c.r * 0.6, c.g * 0.6, c.b * 0.6});
+    im.Draw(Circle(64, 64, 56), c);
+}
+Shape Bolt(double dx, double dy, double s) {
+    std::vector<P> pts = {{74, 6}, {28, 72}, {60, 72}, {48, 122}, {100, 50}, {68, 50}, {86, 6}};
+    for (P& p : pts) p = {64 + (p.x - 64) * s + dx, 64 + (p.y - 64) * s + dy};
+    return Polygon(pts);
+}
+const Rgba kBoltYellow{1, 0.84, 0.12};
+
+Image SkillSpareCharge() {  // a bolt with a plus badge
+    Image im(kIcon, kIcon);
+    SkillDisc(im, {0.18, 0.42, 0.9});
+    im.Draw(Bolt(-8, -4, 0.72), kBoltYellow);
+    im.Draw(Circle(92, 92, 22), {0.16, 0.7, 0.3});
+    im.Draw(Ring(92, 92, 20, 23), kWhite);
+    im.Draw(Rect(89, 80, 95, 104), kWhite);
+    im.Draw(Rect(80, 89, 104, 95), kWhite);
+    return im;
+}
+
+Image SkillLongCharge() {  // a bolt trailing long speed lines
+    Image im(kIcon, kIcon);
+    SkillDisc(im, {0.5, 0.24, 0.78});
+    im.Draw(Capsule({16, 44}, {50, 44}, 4), {1, 1, 1, 0.85});
+    im.Draw(Capsule({10, 64}, {50, 64}, 4), {1, 1, 1, 0.85});
+    im.Draw(Capsule({16, 84}, {50, 84}, 4), {1, 1, 1, 0.85});
+    im.Draw(Bolt(16, 0, 0.72), kBoltYellow);
+    return im;
+}
+
+Image SkillSwiftPilot() {  // a running pilot with speed lines
+    Image im(kIcon, kIcon);
+    SkillDisc(im, {0.15, 0.62, 0.36});
+    const Rgba suit{1, 0.62, 0.16};
+    im.Draw(Circle(78, 30, 12), suit);              // head
+    im.Draw(Capsule({72, 46}, {60, 76}, 9), suit);  // body
+    im.Draw(Capsule({70, 52}, {90, 62}, 5), suit);  // front arm
+    im.Draw(Capsule({68, 50}, {50, 56}, 5), suit);  // back arm
+    im.Draw(Capsule({60, 76}, {82, 92}, 6), suit);  // front leg
+    im.Draw(Capsule({82, 92}, {78, 112}, 6), suit);
+    im.Draw(Capsule({60, 76}, {46, 98}, 6), suit);  // back leg
+    im.Draw(Capsule({46, 98}, {28, 96}, 6), suit);
+    im.Draw(Capsule({14, 50}, {38, 50}, 3.5), kWhite);  // speed lines
+    im.Draw(Capsule({10, 66}, {40, 66}, 3.5), kWhite);
+    im.Draw(Capsule({16, 82}, {36, 82}, 3.5), kWhite);
+    return im;
+}
+
+Image SkillBombPouch() {  // a bomb in a pouch
+    Image im(kIcon, kIcon);
+    SkillDisc(im, {0.92, 0.48, 0.12});
+    im.Draw(Capsule({70, 30}, {80, 18}, 3), {0.85, 0.7, 0.45});  // fuse
+    im.Draw(Star(82, 16, 9, 8), {1, 0.95, 0.5});
+    im.Draw(Circle(64, 50, 22), {0.16, 0.17, 0.21});  // bomb
+    im.Draw(Circle(56, 42, 6), {1, 1, 1, 0.5});
+    im.Draw(Polygon({{28, 58}, {100, 58}, {108, 110}, {20, 110}}), {0.5, 0.3, 0.14});  // pouch
+    im.Draw(RoundRect(24, 54, 104, 68, 6), {0.64, 0.4, 0.2});                          // rim
+    im.Draw(RoundRect(56, 74, 72, 90, 4), {0.95, 0.8, 0.3});                           // buckle
+    return im;
+}
+
+Image SkillQuickReload() {  // a bolt inside a turning arrow
+    Image im(kIcon, kIcon);
+    SkillDisc(im, {0.1, 0.6, 0.66});
+    Shape arc = Minus(Ring(64, 64, 34, 44), Polygon({{64, 64}, {128, 30}, {128, 0}, {90, 0}}));
+    im.Draw(arc, kWhite);
+    im.Draw(Polygon({{86, 6}, {112, 34}, {78, 40}}), kWhite);  // arrow head
+    im.Draw(Bolt(0, 0, 0.42), kBoltYellow);
+    return im;
+}
+
 // ---- flags (96 x 64) ----
 
 constexpr int kFW = 96, kFH = 64;
@@ -653,6 +728,11 @@ int main(int argc, char** argv) {
         {"Ring", RingIcon},
         {"Square", Square},
         {"Panel", Panel},
+        {"SkillSpareCharge", SkillSpareCharge},
+        {"SkillLongCharge", SkillLongCharge},
+        {"SkillSwiftPilot", SkillSwiftPilot},
+        {"SkillBombPouch", SkillBombPouch},
+        {"SkillQuickReload", SkillQuickReload},
     };
     const std::vector<Entry> flagList = {
         {"AF", FlagAF},

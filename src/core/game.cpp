@@ -89,7 +89,10 @@ void Game::EnterHome() {
 }
 
 void Game::EnterPlaying() {
-    if (GAME->menuGame) GAME->menuGame->InteractableButton();
+    if (GAME->menuGame) {
+        GAME->menuGame->AddSkillStart();
+        GAME->menuGame->InteractableButton();
+    }
     ShowMechaCanvas(true);
     if (VHMANAGER) VHMANAGER->OnGameStarted(DATAMANAGER->GetLevel());
     HideAllMenus();

@@ -1,6 +1,7 @@
 #include "levels/resourcesmanager.h"
 
 #include "core/datamanager.h"
+#include "menus/skill.h"
 #include "platform/core/random.h"
 
 namespace Varnholt {
@@ -71,5 +72,6 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::ResourcesManager) {
     using Varnholt::ResourcesManager;
     type.Field("bossMaps", &ResourcesManager::bossMaps)
         .Field("ignoreFirstMapRandom", &ResourcesManager::ignoreFirstMapRandom)
-        .Field("numberMaps", &ResourcesManager::numberMaps);
+        .Field("numberMaps", &ResourcesManager::numberMaps)
+        .Field("unlockableSkills", &ResourcesManager::unlockableSkills);
 }

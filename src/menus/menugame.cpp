@@ -1,16 +1,92 @@
 #include "menus/menugame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "ads/adsmanager.h"
+#include "core/game.h"
+#include "framework/vhmanager.h"
+#include "levels/map.h"
+#include "menus/skill.h"
+#include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "pilot/uijoystick.h"
+#include "platform/anim/animator.h"
 #include "platform/data/registry.h"
+#include "platform/input/input.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 
 namespace Varnholt {
 
 using namespace platform;
+
+namespace {
+
+// The boss's death sequence wins its level after this long.
+constexpr float kBossDeathWin = 3;
+
+GameUtils::AdsManager* Ads() {
+    auto* vh = VHBehaviour::VHMANAGER.get();
+    return vh ? vh->adsManager.get() : nullptr;
+}
+
+// The bomb the pilot carries on its back, or null. Connection point: once bombs carry their own component,
+// this is the first such component under the spine; until then the bomb station's copy is known by the
+// name of its template.
+GameObject* CarriedBomb() {
+    Player* p = VHBehaviour::PLAYER.get();
+    if (!p || !p->character || !p->character->Spine) return nullptr;
+    std::vector<Transform*> open{p->character->Spine->transform()};
+    while (!open.empty()) {
+        Transform* t = open.front();
+        open.erase(open.begin());
+        for (int i = 0; i < t->childCount(); ++i) {
+            Transform* c = t->GetChild(i);
+            if (c->gameObject()->name() == "Bomb" && !c->gameObject()->destroyPending())
+                return c->gameObject();
+            open.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void MenuGame::Start() {
+    if (bBack) bBack->onClick.AddListener([this] { PushBack(); });
+    if (bSkip) bSkip->onClick.AddListener([this] { PushSkip(); });
+    if (bCharge) bCharge->onClick.AddListener([this] { PushCharge(); });
+    if (bBomb) bBomb->onClick.AddListener([this] { PushBomb(); });
+    InteractableButton();
+}
+
+void MenuGame::Update() {
+    // A key is a tap on its button: nothing while the button takes no taps or an ad covers the screen.
+    if (auto* ads = Ads(); ads && ads->IsInterstitialOrRewardedVisible()) return;
+    auto tap = [](Button* b) {
+        if (b && b->IsInteractable()) b->onClick.Invoke();
+    };
+    if (Input::GetKeyDown("Space")) tap(bBomb.get());
+    if (Input::GetKeyDown("C")) tap(bCharge.get());
+    if (Input::GetKeyDown("Escape")) tap(bBack.get());
+}
+
+void MenuGame::InteractableButton() {
+    if (bBomb) {
+        if (_bomb <= 0) {
+            bBomb->SetInteractable(false);
+            bBomb->gameObject()->SetActive(false);
+        } else {
+            bBomb->gameObject()->SetActive(true);
+            bBomb->SetInteractable(true);
+        }
+    }
+    if (bCharge) bCharge->SetInteractable(_charge > 0 || chargeInfini);
+}
 
 void MenuGame::IncrementBombFire(Text* text, bool isBomb) {
     PlayPilotSound("Pickup", 1);
@@ -25,14 +101,110 @@ void MenuGame::IncrementBombFire(Text* text, bool isBomb) {
     InteractableButton();
 }
 
+void MenuGame::InitMenuGame() {
+    _bomb = 0;
+    _charge = 0;
+}
+
+void MenuGame::AddSkillStart() {
+    int bombs = int(std::lround(Skill::Earned(Skill::Effect::StartingBomb)));
+    int charges = int(std::lround(Skill::Earned(Skill::Effect::StartingCharge)));
+    if (bombs > 0) {
+        _bomb += bombs;
+        if (CounterBomb) CounterBomb->SetText(std::to_string(_bomb));
+    }
+    if (charges > 0) {
+        _charge += charges;
+        if (CounterCharge) CounterCharge->SetText(std::to_string(_charge));
+    }
+}
+
+float MenuGame::Cooldown() {
+    return std::max(MIN_COOLDOWN, COOLDOWN - Skill::Earned(Skill::Effect::QuickCooldown));
+}
+
+void MenuGame::StartCooldown(Image* a, Image* b) {
+    float seconds = Cooldown();
+    for (Image* im : {a, b}) {
+        if (!im) continue;
+        Tween::KillTweensOf(im);
+        im->SetFillAmount(0);
+        Tween::FillAmount(im, 1.f, seconds).SetEase(Ease::Linear);
+    }
+}
+
+void MenuGame::PushBack() {
+    ThroughInterstitial([] {
+        if (GAME) GAME->SetState(Game::States::Home);
+    });
+}
+
+void MenuGame::PushSkip() {
+    auto reward = [ref = Ref<MenuGame>(this)](bool earned) {
+        if (earned && ref) ref->SkipLevel();
+    };
+    if (auto* ads = Ads())
+        ads->ShowRewarded(reward);
+    else
+        reward(false);  // no ad service: no reward
+}
+
+void MenuGame::SkipLevel() {
+    Map* map = GAME ? GAME->map() : nullptr;
+    if (!map) return;
+    if (map->isBoss) {
+        // Connection point for the boss: the first shown Boss component in the map copy loses 10000 life
+        // (Boss.LostLife), and its death sequence wins the level. Until bosses fight, the level is won as
+        // that death would win it.
+        GAME->Win(kBossDeathWin);
+        return;
+    }
+    GAME->Win(0);
+}
+
+void MenuGame::PushCharge() {
+    if (!bImageCharge || bImageCharge->fillAmount() != 1.f) return;  // cool-down running
+    if (!chargeInfini) {
+        --_charge;
+        if (CounterCharge) CounterCharge->SetText(std::to_string(_charge));
+        InteractableButton();
+    }
+    StartCooldown(bImageCharge.get(), ImageCharge.get());
+    Mecha* mecha = PLAYER ? PLAYER->mecha() : nullptr;
+    if (PLAYER && !(mecha && mecha->charge))
+        PLAYER->ChargeSpeed(CHARGE_TIME + Skill::Earned(Skill::Effect::LongerCharge));
+}
+
+void MenuGame::PushBomb() {
+    if (!bImageBomb || bImageBomb->fillAmount() != 1.f) return;  // cool-down running
+    --_bomb;
+    if (GameObject* carried = CarriedBomb()) Destroy(carried);
+    if (CounterBomb) CounterBomb->SetText(std::to_string(_bomb));
+    InteractableButton();
+    for (Image* im : {bImageBomb.get(), ImageBomb.get()})
+        if (im) im->SetFillAmount(0);
+    if (PLAYER && PLAYER->animator()) PLAYER->animator()->SetTrigger("Throw");
+    StartCooldown(bImageBomb.get(), ImageBomb.get());
+    if (PLAYER) PLAYER->Target();
+}
+
 }  // namespace Varnholt
 
 PLATFORM_REGISTER_COMPONENT(Varnholt::MenuGame) {
     using Varnholt::MenuGame;
-    type.Field("uiJoystick", &MenuGame::uiJoystick)
+    type.Field("bBack", &MenuGame::bBack)
+        .Field("bCharge", &MenuGame::bCharge)
+        .Field("bBomb", &MenuGame::bBomb)
+        .Field("bImageCharge", &MenuGame::bImageCharge)
+        .Field("bImageBomb", &MenuGame::bImageBomb)
+        .Field("ImageCharge", &MenuGame::ImageCharge)
+        .Field("ImageBomb", &MenuGame::ImageBomb)
+        .Field("ImageInfini", &MenuGame::ImageInfini)
+        .Field("uiJoystick", &MenuGame::uiJoystick)
         .Field("CounterBomb", &MenuGame::CounterBomb)
         .Field("CounterCharge", &MenuGame::CounterCharge)
         .Field("chargeInfini", &MenuGame::chargeInfini)
+        .Field("bSkip", &MenuGame::bSkip)
         .ReadOnly("bomb", &MenuGame::bomb)
         .ReadOnly("charge", &MenuGame::charge);
 }

@@ -39,7 +39,6 @@ void MenuHome::LateUpdate() {
 
 #include "menus/bmreward.h"
 #include "menus/menugame.h"
-#include "menus/uibossprogress.h"
 #include "platform/data/registry.h"
 PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
     using Varnholt::MenuHome;
@@ -48,4 +47,3 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
         .Field("bonusMenu", &MenuHome::bonusMenu);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::BMReward) {}
-PLATFORM_REGISTER_COMPONENT(Varnholt::UI_BossProgress) {}

@@ -1,22 +1,105 @@
 #include "menus/menuwin.h"
 
+#include <string>
+
+#include "core/datamanager.h"
 #include "core/game.h"
+#include "levels/map.h"
+#include "levels/resourcesmanager.h"
+#include "menus/skill.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 
 namespace Varnholt {
 
+using namespace platform;
+
 void MenuWin::Start() {
     if (!bNext) return;
-    bNext->onClick.AddListener([] {
-        ThroughInterstitial([] {
-            if (GAME) GAME->SetState(Game::States::Home);
+    bNext->onClick.AddListener([ref = Ref<MenuWin>(this)] {
+        ThroughInterstitial([ref] {
+            if (ref) ref->PushButton();
         });
     });
+}
+
+void MenuWin::Update() {
+    // Truncated toward zero: 0.576 shows 57%.
+    if (tFill && iFill) tFill->SetText(std::to_string(int(iFill->fillAmount() * 100)) + "%");
+}
+
+void MenuWin::Display() {
+    gameObject()->SetActive(true);
+    if (!DATAMANAGER) return;
+    // A share that completed the skill while the app was quitting mid-animation: start the skill afresh.
+    if (DATAMANAGER->GetSkillUnlock() >= 1) DATAMANAGER->ResetSkillUnlock();
+    if (skillUnlocking) skillUnlocking->SetActive(true);
+    UnlockSkill();
+}
+
+void MenuWin::UnlockSkill() {
+    Skill* skill = RESOURCESMANAGER && DATAMANAGER ? RESOURCESMANAGER->GetSkillToload() : nullptr;
+    if (bNext) bNext->gameObject()->SetActive(false);
+    Map* map = GAME ? GAME->map() : nullptr;
+    bool boss = map && map->isBoss;
+    if (!skill || boss) {
+        if (bNext) bNext->gameObject()->SetActive(true);
+        if (skillUnlocking) skillUnlocking->SetActive(false);
+        if (banner) banner->SetActive(true);
+        if (tBanner) tBanner->SetText(boss ? "BOSS DEFEATED!" : "ALL SKILLS UNLOCKED!");
+        return;
+    }
+    if (skillUnlocking) skillUnlocking->SetActive(true);
+    // A banner left on by an earlier boss win would speak of that win beside this one's progress.
+    if (banner) banner->SetActive(false);
+    if (iFillBack) iFillBack->sprite = skill->sprite;
+    if (tSkill) tSkill->SetText(skill->title);
+    float p = DATAMANAGER->GetSkillUnlock();
+    DATAMANAGER->AddSkillUnlock(skill->addAmout);
+    float target = DATAMANAGER->GetSkillUnlock();
+    if (!iFill) {
+        if (bNext) bNext->gameObject()->SetActive(true);
+        return;
+    }
+    iFill->sprite = skill->sprite;
+    Tween::KillTweensOf(iFill.get());
+    iFill->SetFillAmount(p);
+    // The image clamps its fill, so a target above 1 ends at exactly 1.
+    Tween::FillAmount(iFill.get(), target, FILL_TIME)
+        .OnComplete([ref = Ref<MenuWin>(this), title = skill->title] {
+            if (!ref) return;
+            if (ref->bNext) ref->bNext->gameObject()->SetActive(true);
+            if (!ref->iFill || ref->iFill->fillAmount() != 1.f || !DATAMANAGER) return;
+            DATAMANAGER->ResetSkillUnlock();
+            DATAMANAGER->SetSkillIndex(DATAMANAGER->GetSkillIndex() + 1);
+            if (RESOURCESMANAGER) RESOURCESMANAGER->SetupUnlockSkillIndex();
+            if (ref->tSkill) ref->tSkill->SetText(title + " UNLOCKED!");
+        });
+}
+
+void MenuWin::PushButton() {
+    if (bNext) bNext->SetInteractable(false);
+    NextStep();
+}
+
+void MenuWin::NextStep() {
+    if (GAME) GAME->SetState(Game::States::Home);
+    if (bNext) bNext->SetInteractable(true);
 }
 
 }  // namespace Varnholt
 
 #include "platform/data/registry.h"
 PLATFORM_REGISTER_COMPONENT(Varnholt::MenuWin) {
-    type.Field("bNext", &Varnholt::MenuWin::bNext);
+    using Varnholt::MenuWin;
+    type.Field("bNext", &MenuWin::bNext)
+        .Field("iFillBack", &MenuWin::iFillBack)
+        .Field("iFill", &MenuWin::iFill)
+        .Field("tFill", &MenuWin::tFill)
+        .Field("skillUnlocking", &MenuWin::skillUnlocking)
+        .Field("banner", &MenuWin::banner)
+        .Field("tSkill", &MenuWin::tSkill)
+        .Field("tBanner", &MenuWin::tBanner);
 }

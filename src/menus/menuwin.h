@@ -1,18 +1,38 @@
 #pragma once
-// MenuWin: the win screen; its next button goes home through an interstitial.
-// Until the skill progress is built, the next button is all it has.
+// MenuWin: the win screen: every won normal level fills part of the next skill's icon, with its
+// percentage; a full icon unlocks the skill and the next one becomes the target. Boss wins, and wins after
+// the last skill, show a banner instead. The next button goes home through an interstitial.
 #include "menus/amenu.h"
 
 namespace platform {
 class Button;
-}
+class Image;
+class Text;
+}  // namespace platform
 
 namespace Varnholt {
 
 class MenuWin : public AMenu {
   public:
+    static constexpr float FILL_TIME = 1.5f;  // seconds of the fill animation
+
     platform::Ref<platform::Button> bNext;
+    platform::Ref<platform::Image> iFillBack;  // the icon under the fill
+    platform::Ref<platform::Image> iFill;      // the icon filled to the progress
+    platform::Ref<platform::Text> tFill;       // the progress as a whole percentage
+    platform::Ref<platform::GameObject> skillUnlocking;
+    platform::Ref<platform::GameObject> banner;
+    // The skill's name, and the banner's line (why there is no skill progress).
+    platform::Ref<platform::Text> tSkill;
+    platform::Ref<platform::Text> tBanner;
+
+    void Display() override;
+    void UnlockSkill();
+    void PushButton();
+    void NextStep();
+
     void Start() override;
+    void Update() override;
 };
 
 }  // namespace Varnholt

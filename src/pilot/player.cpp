@@ -14,6 +14,7 @@
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
+#include "menus/skill.h"
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
@@ -90,7 +91,7 @@ void Player::SetCharacter() {
     }
     ReferenceCharacter();
     if (_mecha && _mecha->MechaCanvas) _mecha->MechaCanvas->SetActive(false);
-    speed = _speedBase = 5;
+    speed = _speedBase = 5 * (1 + Skill::Earned(Skill::Effect::FasterPilot));
     SetMove();
 }
 

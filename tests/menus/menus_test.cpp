@@ -40,6 +40,8 @@ TEST_F(MenusTest, EachMenusMainButtonChangesTheStateOnTheFrameOfTheTapWithoutAds
             Play();
             game()->SetState(c.from);
             Frames(1);
+            // The win menu's next button shows once the skill's fill animation is over.
+            if (c.from == States::Win) Frames(int(MenuWin::FILL_TIME / flowtest::kDt) + 2);
         }
         const Map* before = game()->map();
         Tap(c.button);

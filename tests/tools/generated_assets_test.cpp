@@ -158,11 +158,36 @@ TEST(GeneratedSprites, IconsAndFlagsDecode) {
         bool opaque;
     };
     std::vector<Case> cases;
-    for (const char* icon :
-         {"Bomb",      "Charge",       "Skip",      "Back",      "Settings",     "Lock",     "Video",
-          "BossPoint", "PointDefault", "PointFill", "Coin",      "Close",        "Play",     "SoundEffect",
-          "Music",     "Vibration",    "Privacy",   "Character", "ControlPanel", "Infinity", "Check",
-          "Shield",    "Star",         "Circle",    "Ring"})
+    for (const char* icon : {"Bomb",
+                             "Charge",
+                             "Skip",
+                             "Back",
+                             "Settings",
+                             "Lock",
+                             "Video",
+                             "BossPoint",
+                             "PointDefault",
+                             "PointFill",
+                             "Coin",
+                             "Close",
+                             "Play",
+                             "SoundEffect",
+                             "Music",
+                             "Vibration",
+                             "Privacy",
+                             "Character",
+                             "ControlPanel",
+                             "Infinity",
+                             "Check",
+                             "Shield",
+                             "Star",
+                             "Circle",
+                             "Ring",
+                             "SkillSpareCharge",
+                             "SkillLongCharge",
+                             "SkillSwiftPilot",
+                             "SkillBombPouch",
+                             "SkillQuickReload"})
         cases.push_back({std::string("Sprites/") + icon + ".png", 128, 128, false});
     cases.push_back({"Sprites/Square.png", 32, 32, true});
     cases.push_back({"Sprites/Panel.png", 64, 64, false});

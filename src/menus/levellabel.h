@@ -1,0 +1,32 @@
+#pragma once
+// LevelLabel: shows the level being played or about to be played ("LEVEL 3", "BOSS LEVEL" on a boss map)
+// in the text on its object. The level only changes while the labels are hidden (on a win), so the text is
+// written when the label is shown and when a new map copy replaces the old one.
+#include <string>
+
+#include "core/vhbehaviour.h"
+
+namespace platform {
+class Text;
+}
+
+namespace Varnholt {
+class Map;
+}
+
+namespace Varnholt {
+
+class LevelLabel : public VHBehaviour {
+  public:
+    // The label for a level number on a normal or a boss map.
+    static std::string Label(int level, bool boss);
+
+    void OnEnable() override;
+    void LateUpdate() override;
+
+  private:
+    void Refresh();
+    platform::Ref<Map> _map;
+};
+
+}  // namespace Varnholt
