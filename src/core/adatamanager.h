@@ -1,10 +1,10 @@
 #pragma once
 // ADataManager: a typed layer over the preferences store; full key = prefix + key name + version.
+#include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/vhbehaviour.h"
+#include "platform/data/json.h"
 
 namespace Varnholt {
 
@@ -30,14 +30,7 @@ class ADataManager : public VHBehaviour {
 
     template <class T>
     T GetObject(const std::string& key, const std::string& value = "{}") const {
-        std::string text = GetString(key, value);
-        auto parsed = nlohmann::json::parse(text, nullptr, false);
-        if (!parsed.is_discarded()) {
-            try {
-                return parsed.get<T>();
-            } catch (const nlohmann::json::exception&) {
-            }
-        }
+        if (std::optional<T> v = platform::JsonTextTo<T>(GetString(key, value))) return std::move(*v);
         // Only text written from outside the game can get here; the caller gets a fresh value.
         PLOG_WARN("data",
                   "GetObject: the value of '" << GetKey(key) << "' is not valid JSON of the expected type");
@@ -45,7 +38,7 @@ class ADataManager : public VHBehaviour {
     }
     template <class T>
     void SetObject(const std::string& key, const T& value) const {
-        SetString(key, nlohmann::json(value).dump());
+        SetString(key, platform::Json(value).dump());
     }
 
   protected:

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/vhbehaviour.h"
+#include "platform/data/json.h"
 #include "platform/data/resources.h"
 
 namespace Varnholt {
@@ -50,17 +49,14 @@ class AResourcesManager : public VHBehaviour {
             DebugLog("[JSON]: " + file + " not found !");
             return std::nullopt;
         }
-        auto j = nlohmann::json::parse(text->text(), nullptr, false);
-        if (j.is_discarded()) {
+        platform::JsonFailure failure;
+        std::optional<T> value = platform::JsonTextTo<T>(text->text(), &failure);
+        if (value) return value;
+        if (failure.badText)
             PLOG_WARN("resources", "[JSON]: " << file << " is not valid JSON");
-            return std::nullopt;
-        }
-        try {
-            return j.get<T>();
-        } catch (const nlohmann::json::exception& e) {
-            PLOG_WARN("resources", "[JSON]: " << file << " does not match its type: " << e.what());
-            return std::nullopt;
-        }
+        else
+            PLOG_WARN("resources", "[JSON]: " << file << " does not match its type: " << failure.reason);
+        return std::nullopt;
     }
 
     // Only marks the release; it happens once on the loader's next frame however often it was asked.

@@ -2,21 +2,27 @@
 
 namespace platform {
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+std::optional<Json> ParseJsonQuiet(std::string_view text, JsonFailure* failure) {
     Json j =
         Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-    if (j.is_discarded()) {
+    if (!j.is_discarded()) return j;
+    if (failure) {
         // Parse again with exceptions only to get the position and reason for the log line.
-        std::string reason = "not valid JSON";
+        *failure = {true, "not valid JSON"};
         try {
             Json again = Json::parse(text.begin(), text.end(), nullptr, true, true);
             (void)again;
         } catch (const std::exception& e) {
-            reason = e.what();
+            failure->reason = e.what();
         }
-        PLOG_WARN("data", what << ": " << reason);
-        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+    JsonFailure failure;
+    std::optional<Json> j = ParseJsonQuiet(text, &failure);
+    if (!j) PLOG_WARN("data", what << ": " << failure.reason);
     return j;
 }
 

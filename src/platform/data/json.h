@@ -24,8 +24,30 @@
 
 namespace platform {
 
+// Why text did not become a value: bad text, or text of another shape; `reason` is the library's.
+struct JsonFailure {
+    bool badText = false;
+    std::string reason;
+};
+
+// Parses text (comments allowed) without a log line; nullopt with `failure` filled on bad text.
+std::optional<Json> ParseJsonQuiet(std::string_view text, JsonFailure* failure = nullptr);
 // Parses text; on bad text logs one line ("data" category, naming `what`) and returns nullopt.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);
+
+// Text to T without a log line: the one path every JSON-with-fallback reader takes, so each caller only
+// words its own log line. Nullopt, with `failure` filled, on bad text or text of another shape.
+template <class T>
+std::optional<T> JsonTextTo(std::string_view text, JsonFailure* failure = nullptr) {
+    std::optional<Json> j = ParseJsonQuiet(text, failure);
+    if (!j) return std::nullopt;
+    try {
+        return j->get<T>();
+    } catch (const std::exception& e) {
+        if (failure) *failure = {false, e.what()};
+        return std::nullopt;
+    }
+}
 // Compact text; invalid UTF-8 in strings is replaced rather than failing.
 std::string DumpJson(const Json& j, int indent = -1);
 
@@ -37,14 +59,13 @@ std::string ToJsonText(const T& value) {
 // Text to T; bad text or text of another shape logs one line and returns `fallback`.
 template <class T>
 T FromJsonText(std::string_view text, T fallback = T{}, std::string_view what = "json") {
-    std::optional<Json> j = ParseJson(text, what);
-    if (!j) return fallback;
-    try {
-        return j->get<T>();
-    } catch (const std::exception& e) {
-        PLOG_WARN("data", what << ": JSON does not fit the expected shape (" << e.what() << ")");
-        return fallback;
-    }
+    JsonFailure failure;
+    if (std::optional<T> v = JsonTextTo<T>(text, &failure)) return std::move(*v);
+    if (failure.badText)
+        PLOG_WARN("data", what << ": " << failure.reason);
+    else
+        PLOG_WARN("data", what << ": JSON does not fit the expected shape (" << failure.reason << ")");
+    return fallback;
 }
 
 }  // namespace platform

@@ -207,7 +207,20 @@ TEST(JsonText, PlainStructsRoundTripAndBadTextFallsBack) {
     EXPECT_EQ(FromJsonText<Session>("{not json", fallback, "session").id, "fallback");
     EXPECT_EQ(FromJsonText<Session>(R"({"games": "many"})", fallback, "session").id, "fallback");
     EXPECT_EQ(log.Count("session: ", LogLevel::Warning), 2);
+    EXPECT_EQ(log.Count("does not fit the expected shape"), 1);
     EXPECT_EQ(log.lines().size(), 2u);
+
+    // The quiet form says which of the two failed and logs nothing; its callers word their own line.
+    log.Clear();
+    JsonFailure failure;
+    EXPECT_FALSE(JsonTextTo<Session>("{not json", &failure));
+    EXPECT_TRUE(failure.badText);
+    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_FALSE(JsonTextTo<Session>(R"({"games": "many"})", &failure));
+    EXPECT_FALSE(failure.badText);
+    EXPECT_NE(failure.reason.find("number"), std::string::npos) << failure.reason;
+    EXPECT_EQ(JsonTextTo<Session>(R"({"id": "x"} // kept)")->id, "x");
+    EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace
