@@ -135,10 +135,7 @@ void Animator::OnDisable() {
 
 void Animator::Play(std::string_view state, float normalizedTime) {
     int s = _controller ? _controller->FindState(state) : -1;
-    if (s < 0) {
-        PLOG_WARN("anim", "'" << gameObject()->name() << "': Play: no state '" << state << "'");
-        return;
-    }
+    PLOG_FAIL_COND(s < 0, "anim", "'" << gameObject()->name() << "': Play: no state '" << state << "'");
     ++_epoch;
     _next = -1;
     const AnimationClip* clip = ClipOf(s);

@@ -89,10 +89,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
-    if (!clip) {
-        PLOG_WARN("audio", "PlayOneShot without a clip on '" << name() << "'");
-        return;
-    }
+    PLOG_FAIL_COND(!clip, "audio", "PlayOneShot without a clip on '" << name() << "'");
     if (!CanPlay("play a one-shot")) return;
     if (_oneShots.size() >= kMaxOneShots) _system->StopVoice(_oneShots.front());  // removes it from the list
     _oneShots.push_back(_system->StartVoice(this, std::move(clip), volumeScale, false, 0));

@@ -20,20 +20,15 @@ void Behaviour::StopAllRoutines() {
 }
 
 void Behaviour::Invoke(std::string_view method, float time) {
-    if (!HasMethod(method)) {
-        PLOG_WARN("core", "Invoke: '" << gameObject()->name() << "' has no method '" << method << "'");
-        return;
-    }
+    PLOG_FAIL_COND(!HasMethod(method), "core",
+                   "Invoke: '" << gameObject()->name() << "' has no method '" << method << "'");
     std::string name(method);
     Engine::current().AddDelay(
         this, time, [this, name] { CallMethod(name); }, false, name, -1.f);
 }
 void Behaviour::InvokeRepeating(std::string_view method, float time, float repeatRate) {
-    if (!HasMethod(method)) {
-        PLOG_WARN("core",
-                  "InvokeRepeating: '" << gameObject()->name() << "' has no method '" << method << "'");
-        return;
-    }
+    PLOG_FAIL_COND(!HasMethod(method), "core",
+                   "InvokeRepeating: '" << gameObject()->name() << "' has no method '" << method << "'");
     std::string name(method);
     Engine::current().AddDelay(
         this, time, [this, name] { CallMethod(name); }, false, name, repeatRate > 0 ? repeatRate : 0.f);

@@ -1,5 +1,6 @@
 #pragma once
 // Logging with categories: one line per message, a subsystem prefix, sinks that tests can read.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -87,3 +88,17 @@ class LogCapture {
 #define PLOG_INFO(cat, expr) PLOG_AT(::platform::LogLevel::Info, cat, expr)
 #define PLOG_WARN(cat, expr) PLOG_AT(::platform::LogLevel::Warning, cat, expr)
 #define PLOG_ERROR(cat, expr) PLOG_AT(::platform::LogLevel::Error, cat, expr)
+
+// Guards against bad runtime data: when `cond` holds, writes one warning, the first time this site
+// fails only (a bad value fed every frame does not flood the log), and returns `retval` (nothing for
+// PLOG_FAIL_COND). Programmer errors are asserts instead.
+//   PLOG_FAIL_COND_V(!(m > 0), /*nothing*/, "physics", "SetMass: a mass must be above 0, not " << m);
+#define PLOG_FAIL_COND_V(cond, retval, cat, expr)                     \
+    do {                                                              \
+        if (cond) {                                                   \
+            static std::atomic<bool> _plog_reported{false};           \
+            if (!_plog_reported.exchange(true)) PLOG_WARN(cat, expr); \
+            return retval;                                            \
+        }                                                             \
+    } while (0)
+#define PLOG_FAIL_COND(cond, cat, expr) PLOG_FAIL_COND_V(cond, , cat, expr)

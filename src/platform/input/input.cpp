@@ -45,10 +45,7 @@ void Input::Tap(glm::vec2 position, int pointerId) {
 }
 
 void Input::QueueKey(std::string_view name, bool down) {
-    if (name.empty()) {
-        PLOG_WARN("input", "input: a key event without a key name was dropped");
-        return;
-    }
+    PLOG_FAIL_COND(name.empty(), "input", "input: a key event without a key name was dropped");
     _keyQueue.push_back({Lower(name), down});
 }
 

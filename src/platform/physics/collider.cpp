@@ -46,11 +46,8 @@ void Collider::SetIsTrigger(bool value) {
 }
 
 void Collider::SetCenter(const glm::vec3& c) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
-        PLOG_WARN("physics",
-                  "SetCenter: '" << name() << "' got a centre that is not finite; kept the old one");
-        return;
-    }
+    PLOG_FAIL_COND(!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z), "physics",
+                   "SetCenter: '" << name() << "' got a centre that is not finite; kept the old one");
     if (c == _center) return;
     _center = c;
     ShapeChanged();
@@ -126,10 +123,8 @@ void CapsuleCollider::SetHeight(float h) {
 }
 
 void CapsuleCollider::SetDirection(int axis) {
-    if (axis < 0 || axis > 2) {
-        PLOG_WARN("physics", "SetDirection: '" << name() << "' got axis " << axis << "; expected 0, 1 or 2");
-        return;
-    }
+    PLOG_FAIL_COND(axis < 0 || axis > 2, "physics",
+                   "SetDirection: '" << name() << "' got axis " << axis << "; expected 0, 1 or 2");
     if (axis == _direction) return;
     _direction = axis;
     ShapeChanged();

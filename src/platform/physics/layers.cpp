@@ -34,10 +34,8 @@ std::string Layers::LayerToName(int layer) {
 }
 
 void Layers::SetLayerName(int layer, std::string name) {
-    if (layer < 0 || layer >= kCount) {
-        PLOG_WARN("physics", "SetLayerName: layer " << layer << " is outside 0..31");
-        return;
-    }
+    PLOG_FAIL_COND(layer < 0 || layer >= kCount, "physics",
+                   "SetLayerName: layer " << layer << " is outside 0..31");
     Names()[size_t(layer)] = std::move(name);
 }
 

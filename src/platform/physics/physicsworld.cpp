@@ -774,10 +774,7 @@ glm::vec3 PhysicsWorld::gravity() const {
     return _impl->gravity;
 }
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
-    if (!Finite(g)) {
-        PLOG_WARN("physics", "SetGravity: gravity must be finite; kept " << _impl->gravity.y);
-        return;
-    }
+    PLOG_FAIL_COND(!Finite(g), "physics", "SetGravity: gravity must be finite; kept " << _impl->gravity.y);
     _impl->gravity = g;
     _impl->world.setGravity(ToBt(g));
     // Bullet updates only awake bodies; sleeping ones would wake with the old gravity.

@@ -50,10 +50,8 @@ using namespace physics_detail;
 std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
                                                 const glm::quat& rotation, uint32_t layerMask,
                                                 bool includeTriggers) {
-    if (!Finite(center) || !Finite(halfExtents)) {
-        PLOG_WARN("physics", "OverlapBox: centre and half extents must be finite");
-        return {};
-    }
+    PLOG_FAIL_COND_V(!Finite(center) || !Finite(halfExtents), {}, "physics",
+                     "OverlapBox: centre and half extents must be finite");
     QueryShape q;
     q.dims.type = ColliderShape::Box;
     q.dims.halfExtents = glm::abs(halfExtents);
@@ -67,10 +65,8 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const glm::vec3& center, const g
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                                                    bool includeTriggers) {
-    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
-        PLOG_WARN("physics", "OverlapSphere: radius " << radius << " must be finite and not negative");
-        return {};
-    }
+    PLOG_FAIL_COND_V(!Finite(center) || !std::isfinite(radius) || radius < 0, {}, "physics",
+                     "OverlapSphere: radius " << radius << " must be finite and not negative");
     QueryShape q;
     q.dims.type = ColliderShape::Sphere;
     q.dims.radius = radius;
@@ -82,11 +78,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit* hit,
                            float maxDistance, uint32_t layerMask, bool includeTriggers) {
     float len = glm::length(direction);
-    if (!Finite(origin) || !(len > 0) || !std::isfinite(len) || !(maxDistance >= 0)) {
-        PLOG_WARN("physics",
-                  "Raycast: needs a finite origin, a non-zero direction and a distance of at least 0");
-        return false;
-    }
+    PLOG_FAIL_COND_V(!Finite(origin) || !(len > 0) || !std::isfinite(len) || !(maxDistance >= 0), false,
+                     "physics",
+                     "Raycast: needs a finite origin, a non-zero direction and a distance of at least 0");
     _impl->Sync(false);
     glm::vec3 dir = direction / len;
     float reach = std::min(maxDistance, 1e6f);

@@ -39,11 +39,8 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::SetMass(float m) {
-    if (!std::isfinite(m) || m <= 0) {
-        PLOG_WARN("physics",
-                  "SetMass: '" << name() << "' got " << m << "; a mass must be above 0, kept " << _mass);
-        return;
-    }
+    PLOG_FAIL_COND(!std::isfinite(m) || m <= 0, "physics",
+                   "SetMass: '" << name() << "' got " << m << "; a mass must be above 0, kept " << _mass);
     _mass = m;
     if (_state) _world->impl().BodyChanged(_state);
 }
@@ -68,30 +65,23 @@ void Rigidbody::SetConstraints(RigidbodyConstraints c) {
 }
 
 void Rigidbody::SetDrag(float d) {
-    if (!std::isfinite(d) || d < 0) {
-        PLOG_WARN("physics",
-                  "SetDrag: '" << name() << "' got " << d << "; drag must be finite and not negative");
-        return;
-    }
+    PLOG_FAIL_COND(!std::isfinite(d) || d < 0, "physics",
+                   "SetDrag: '" << name() << "' got " << d << "; drag must be finite and not negative");
     _drag = d;
     if (_state) _world->impl().BodyChanged(_state);
 }
 
 void Rigidbody::SetAngularDrag(float d) {
-    if (!std::isfinite(d) || d < 0) {
-        PLOG_WARN("physics",
-                  "SetAngularDrag: '" << name() << "' got " << d << "; drag must be finite and not negative");
-        return;
-    }
+    PLOG_FAIL_COND(
+        !std::isfinite(d) || d < 0, "physics",
+        "SetAngularDrag: '" << name() << "' got " << d << "; drag must be finite and not negative");
     _angularDrag = d;
     if (_state) _world->impl().BodyChanged(_state);
 }
 
 void Rigidbody::SetMaxAngularVelocity(float w) {
-    if (!std::isfinite(w) || w < 0) {
-        PLOG_WARN("physics", "SetMaxAngularVelocity: '" << name() << "' got " << w);
-        return;
-    }
+    PLOG_FAIL_COND(!std::isfinite(w) || w < 0, "physics",
+                   "SetMaxAngularVelocity: '" << name() << "' got " << w);
     _maxAngularVelocity = w;
 }
 

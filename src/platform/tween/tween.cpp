@@ -34,10 +34,8 @@ void TweenHandle::Kill(bool complete) {
     if (!impl) return;
     TweenSlot* s = impl->Get(_index, _gen);
     if (!s) return;
-    if (s->parent != kNoSlot) {
-        PLOG_WARN("tween", "Kill on a tween inside a sequence: kill the sequence instead");
-        return;
-    }
+    PLOG_FAIL_COND(s->parent != kNoSlot, "tween",
+                   "Kill on a tween inside a sequence: kill the sequence instead");
     impl->Kill(_index, complete);
 }
 
@@ -66,10 +64,7 @@ void TweenHandle::DoSetEase(Ease ease, float overshoot, float period) {
 }
 void TweenHandle::DoSetLoops(int loops, LoopType type) {
     if (TweenSlot* s = Slot()) {
-        if (s->started) {
-            PLOG_WARN("tween", "SetLoops after the tween started is ignored");
-            return;
-        }
+        PLOG_FAIL_COND(s->started, "tween", "SetLoops after the tween started is ignored");
         s->loops = loops < 0 ? -1 : std::max(1, loops);
         s->loopType = type;
     }
@@ -143,10 +138,7 @@ H Make(TweenKind kind, float duration, TweenSlot*& out) {
 
 Tween TransformTween(const char* what, TweenKind kind, Transform* t, glm::vec4 to, float duration,
                      bool snapping) {
-    if (!t) {
-        PLOG_WARN("tween", what << ": no transform to tween");
-        return {};
-    }
+    PLOG_FAIL_COND_V(!t, {}, "tween", what << ": no transform to tween");
     TweenSlot* s;
     Tween h = Make<Tween>(kind, duration, s);
     s->BindTarget(t);
@@ -312,18 +304,11 @@ void Sequence::Add(double at, const TweenHandle& t, bool setsJoinPoint) {
     TweenSlot* seq = Slot();
     TweenSlot* child = t.Slot();
     if (!impl || !seq) return;
-    if (!child || t._impl.lock() != impl) {
-        PLOG_WARN("tween", "Sequence: the tween to add has ended or belongs to another engine");
-        return;
-    }
-    if (seq->started) {
-        PLOG_WARN("tween", "Sequence: tweens are added before the sequence starts");
-        return;
-    }
-    if (child == seq || child->parent != kNoSlot || child->started) {
-        PLOG_WARN("tween", "Sequence: a tween joins one sequence, before it starts");
-        return;
-    }
+    PLOG_FAIL_COND(!child || t._impl.lock() != impl, "tween",
+                   "Sequence: the tween to add has ended or belongs to another engine");
+    PLOG_FAIL_COND(seq->started, "tween", "Sequence: tweens are added before the sequence starts");
+    PLOG_FAIL_COND(child == seq || child->parent != kNoSlot || child->started, "tween",
+                   "Sequence: a tween joins one sequence, before it starts");
     if (child->loops < 0) {
         PLOG_WARN("tween", "Sequence: a child's endless loops play once");
         child->loops = 1;

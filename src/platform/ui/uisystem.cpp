@@ -218,10 +218,7 @@ std::optional<glm::vec2> UISystem::FindControl(std::string_view name) const {
 
 bool UISystem::ClickByName(std::string_view name, int pointerId) {
     auto at = FindControl(name);
-    if (!at) {
-        PLOG_WARN("ui", "ui: click: no active control named '" << name << "'");
-        return false;
-    }
+    PLOG_FAIL_COND_V(!at, false, "ui", "ui: click: no active control named '" << name << "'");
     _engine.System<Input>().Tap(*at, pointerId);
     return true;
 }
