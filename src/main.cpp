@@ -1,22 +1,10 @@
 // cockpit-rush: the desktop and headless player of the game.
 #include <cstdio>
 
-#include "bot/bot.h"
-#include "core/datamanager.h"
-#include "core/game.h"
-#include "framework/vhconfig.h"
-#include "levels/map.h"
-#include "menus/menugame.h"
-#include "pilot/mecha.h"
-#include "pilot/player.h"
+#include "app/gameapp.h"
 #include "platform/app/app.h"
-#include "platform/data/prefab.h"
-#include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/text.h"
 
 using namespace platform;
-using namespace Varnholt;
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -27,49 +15,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());
         return rc;
     }
-    AppHooks hooks;
-    hooks.loadScene = [&options] {
-        if (!options.config.empty()) GameUtils::VHConfig::SetOverrideFile(options.config);
-        if (!LoadScene("Scenes/Main")) Log::Error("app", "the main scene could not be loaded");
-    };
-    hooks.stateName = []() -> std::string {
-        return VHBehaviour::GAME ? Game::StateName(VHBehaviour::GAME->state()) : "";
-    };
-    hooks.fillDump = [](nlohmann::json& j) {
-        Game* game = VHBehaviour::GAME.get();
-        j["state"] = game ? Game::StateName(game->state()) : "None";
-        if (auto* data = VHBehaviour::DATAMANAGER.get()) {
-            j["level"] = data->GetLevel();
-            j["bossLevel"] = data->BossLevel();
-            j["bossLevelDone"] = data->IsBossLevelDone();
-        }
-        j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
-        if (MenuGame* hud = game ? game->menuGame.get() : nullptr) {
-            auto fill = [](const Image* im) { return im ? im->fillAmount() : 1.f; };
-            auto text = [](const Text* t) { return t ? t->text() : std::string(); };
-            j["hud"] = {{"bomb", hud->bomb()},
-                        {"charge", hud->charge()},
-                        {"chargeInfini", hud->chargeInfini},
-                        {"counterBomb", text(hud->CounterBomb.get())},
-                        {"counterCharge", text(hud->CounterCharge.get())},
-                        {"bombShown", hud->bBomb && hud->bBomb->gameObject()->activeSelf()},
-                        {"bombClickable", hud->bBomb && hud->bBomb->IsInteractable()},
-                        {"chargeClickable", hud->bCharge && hud->bCharge->IsInteractable()},
-                        {"bombCooldownFill", fill(hud->bImageBomb.get())},
-                        {"chargeCooldownFill", fill(hud->bImageCharge.get())}};
-        }
-        if (Player* pilot = VHBehaviour::PLAYER.get()) {
-            j["pilot"] = {{"speedMecha", pilot->speedMecha},
-                          {"boosts", pilot->boostersActivated()},
-                          {"flying", pilot->isFlyActivated()},
-                          {"panel", !pilot->isCharacterPlay}};
-            if (Mecha* m = pilot->mecha())
-                j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
-                              {"invincible", m->invincible}, {"shield", m->shield},
-                              {"shockwave", m->shockwave},   {"charge", m->charge}};
-        }
-    };
-    hooks.runBot = [](App& app) { return RunBot(app); };
-    App app(options, hooks);
+    App app(options, Varnholt::GameAppHooks(options));
     return app.Run();
 }

@@ -130,3 +130,23 @@ TEST_F(AppTest, ScreenshotsOfHomeAndOfPlayShowAPictureEach) {
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_NE(pictures[0].rgba, pictures[1].rgba) << "the home menu is gone in play";
 }
+
+TEST_F(AppTest, AThirtySecondScriptPauseChangesNoGameState) {
+    // Without the pause the pilot, left standing, is run down long before 33 s.
+    fs::path a = dir / "a.json", b = dir / "b.json", c = dir / "c.json";
+    auto script = Script("pause.txt", "at 0.2 click bPlay\nat 3 dump " + a.string() +
+                                          "\nat 3 pause\nat 33 resume\nat 33 dump " + b.string() +
+                                          "\nat 34 dump " + c.string() + "\nat 34 quit\n");
+    std::string err;
+    ASSERT_EQ(Run("--seed 1 --script " + script.string(), &err), 0) << err;
+    auto before = Dump(a), after = Dump(b), later = Dump(c);
+    ASSERT_FALSE(before.is_discarded() || after.is_discarded() || later.is_discarded());
+    EXPECT_EQ(before["state"], "Playing");
+    // The app loop ran its frames; the game did not.
+    EXPECT_EQ(after["frames"].get<int>() - before["frames"].get<int>(), 30 * 60);
+    before.erase("frames");
+    after.erase("frames");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(later["state"], "Playing");
+    EXPECT_NEAR(later["time"].get<double>(), before["time"].get<double>() + 1, 0.05);
+}

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/playerprefs.h"
+#include "platform/data/resources.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/services/keyboard.h"
@@ -97,7 +98,7 @@ App::~App() {
     Shutdown();
 }
 
-bool App::Setup(std::string& error) {
+bool App::Start(std::string& error) {
     if (!_options.logCategories.empty()) Log::SetCategories(_options.logCategories);
     // Headless runs are silent unless they capture: no sound device is opened (nor complained about).
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
@@ -142,8 +143,12 @@ bool App::Setup(std::string& error) {
     _engine->onApplicationPause.AddListener(
         [this](bool paused) { _engine->System<AudioSystem>().SetPaused(paused); });
     if (!_options.audioOut.empty()) _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
+    _engine->onLowMemory.AddListener([] {
+        size_t n = Resources::UnloadUnusedAssets();
+        PLOG_WARN("app", "low memory: " << n << " unused assets released");
+    });
     // A window when playing on a desktop, an offscreen surface when a headless run wants a picture.
-    if (!_options.headless || !_options.screenshot.empty()) {
+    if (!_options.headless || !_options.screenshot.empty() || _options.offscreenWindow) {
         _window = std::make_unique<Window>(*_engine);
         WindowSettings ws;
         ws.headless = _options.headless;
@@ -191,7 +196,8 @@ void App::Fire(const ScriptEvent& ev) {
             _engine->ApplicationPause(false);
             break;
         case ScriptEvent::Kind::Quit:
-            _engine->RequestQuit();
+            // The same path as a window closing or the phone ending the app.
+            _engine->ApplicationQuit();
             break;
         case ScriptEvent::Kind::Dump:
             WriteDump(ev.arg);
@@ -230,11 +236,13 @@ void App::Fire(const ScriptEvent& ev) {
 void App::Step() {
     if (_script) {
         std::string state = _hooks.stateName ? _hooks.stateName() : "";
-        _script->Tick(float(_engine->time().unscaledTime), state,
-                      [this](const ScriptEvent& ev) { Fire(ev); });
+        // The script's clock is the app's, not the game's: it goes on in the background, so a script
+        // can resume what it paused.
+        _script->Tick(float(_clock), state, [this](const ScriptEvent& ev) { Fire(ev); });
     }
     float dt = _options.dt;
-    if (_window) _window->PumpEvents();
+    // In the background a window only waits for the event that brings the app back.
+    if (_window) _window->PumpEvents(_engine->isPaused() && !_options.headless ? 100 : 0);
     if (!_options.headless) {
         // Windowed: real elapsed time, bounded so a stall does not become a leap.
         double now =
@@ -242,8 +250,15 @@ void App::Step() {
         dt = _lastTicks < 0 ? 1.f / 60.f : float(std::clamp(now - _lastTicks, 0.0005, 0.1));
         _lastTicks = now;
     }
-    _engine->Frame(dt);
+    _clock += dt;
     ++_framesRun;
+    if (_engine->isPaused()) {
+        // The application is in the background: no game time passes, no physics runs, nothing is drawn.
+        // The first frame back starts from a normal frame time, not from the length of the absence.
+        _lastTicks = -1;
+        return;
+    }
+    _engine->Frame(dt);
 }
 
 nlohmann::json App::DumpState() {
@@ -271,21 +286,24 @@ bool App::WriteDump(const std::string& path) {
 
 int App::Run() {
     std::string error;
-    if (!Setup(error)) {
+    if (!Start(error)) {
         std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());
         return 2;
     }
-    int code = 0;
     if (_options.autoplay > 0 || _options.validateLevels) {
         if (!_hooks.runBot) {
             std::fprintf(stderr, "cockpit-rush: this build has no bot for --autoplay or --validate-levels\n");
             Shutdown();
             return 2;
         }
-        code = _hooks.runBot(*this);
-    } else {
-        while (!shouldStop()) Step();
+        return Finish(_hooks.runBot(*this));
     }
+    while (!shouldStop()) Step();
+    return Finish(0);
+}
+
+int App::Finish(int code) {
+    if (!_engine) return code;
     if (!_options.screenshot.empty()) {
         auto* renderer = _engine->FindSystem<Renderer>();
         if (!renderer || !renderer->Screenshot(_options.screenshot)) {

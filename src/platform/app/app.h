@@ -30,6 +30,9 @@ struct AppOptions {
     std::string logCategories;
     std::string audioOut;
     std::vector<std::string> prefs;  // KEY=int:V | KEY=float:V | KEY=string:V
+    // Not on the command line: a headless run that still opens its offscreen window, so window-system
+    // events (touch, focus, a phone's lifecycle) can be fed to it.
+    bool offscreenWindow = false;
 };
 
 // Parses the command line. Returns 0 to go on, -1 when help was shown (exit 0), or an exit code for a
@@ -64,10 +67,17 @@ class App {
 
     // Runs to the end; returns the process exit code.
     int Run();
+    // Run in parts, for a caller that drives the frames itself: Start opens everything and loads the scene
+    // (false with one clear line in `error`); Finish takes the screenshot, quits, writes the dump and
+    // closes, returning `code` or 1 when one of those failed.
+    bool Start(std::string& error);
+    int Finish(int code);
+    Window* window() { return _window.get(); }
 
     Engine& engine() { return *_engine; }
     const AppOptions& options() const { return _options; }
-    // One frame: script events, then the engine frame.
+    // One frame of the app loop: script events, window events, then the engine frame unless the app is in
+    // the background (paused), where the game stands still until it resumes.
     void Step();
     bool shouldStop() const;
     nlohmann::json DumpState();
@@ -76,7 +86,6 @@ class App {
     void Fire(const ScriptEvent& ev);
 
   private:
-    bool Setup(std::string& error);
     glm::vec2 ToScreen(const ScriptEvent& ev) const;
     void Shutdown();
 
@@ -88,6 +97,7 @@ class App {
     int _framesRun = 0;
     bool _stop = false;
     double _lastTicks = -1;  // windowed runs: real time of the previous frame
+    double _clock = 0;       // seconds of app loop, the background included (the script's clock)
 };
 
 }  // namespace platform

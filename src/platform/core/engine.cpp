@@ -186,6 +186,8 @@ void Engine::ForEachActiveBehaviourSafely(F&& f) {
 }
 
 void Engine::ApplicationPause(bool paused) {
+    // Several sources may report the same move (a window losing focus and being minimised, a script).
+    if (paused == _paused) return;
     Engine* saved = g_current;
     g_current = this;
     _paused = paused;

@@ -88,11 +88,17 @@ class Engine {
         return it == _systemsByType.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-    // Application events: reach every active behaviour.
+    // Application events: reach every active behaviour. A pause is the application going to the
+    // background (the app loop then runs no frames: no game time, no physics) and is reported once,
+    // however many sources report it.
     void ApplicationPause(bool paused);
     // Raised after the behaviours heard of a pause or resume (engine systems such as audio follow it).
     Event<bool> onApplicationPause;
     void ApplicationQuit();
+    // The system is short of memory (a phone warns before it ends background apps): caches listening
+    // here let go of what nothing uses.
+    void ApplicationLowMemory() { onLowMemory.Invoke(); }
+    Event<> onLowMemory;
     bool isQuitting() const { return _quitting; }
     bool isPaused() const { return _paused; }
     // Set by quit requests (script, window close); the app loop stops after the frame.

@@ -28,8 +28,25 @@ const char* ToString(PointerPhase phase) {
     return "?";
 }
 
-Input::Input(Engine& engine) : _engine(engine) {}
-Input::~Input() = default;
+Input::Input(Engine& engine) : _engine(engine) {
+    _pauseListener = _engine.onApplicationPause.AddListener([this](bool paused) {
+        if (paused) ReleaseAll();
+    });
+}
+Input::~Input() {
+    _engine.onApplicationPause.RemoveListener(_pauseListener);
+}
+
+void Input::ReleaseAll() {
+    // In id order, so a replay cancels the same way each time.
+    std::vector<int> held;
+    for (auto& [id, h] : _held) held.push_back(id);
+    std::sort(held.begin(), held.end());
+    for (int id : held) Queue({PointerPhase::Cancel, id, _primaryPosition});
+    std::vector<std::string> keys(_keysHeld.begin(), _keysHeld.end());
+    std::sort(keys.begin(), keys.end());
+    for (auto& k : keys) QueueKey(k, false);
+}
 
 void Input::Queue(const PointerEvent& e) {
     _pointerQueue.push_back(e);

@@ -55,6 +55,10 @@ class Input final : public ISystem {
     // Presses a key for one frame (down now, up at the next frame).
     void KeyPress(std::string_view name);
     size_t queuedCount() const { return _pointerQueue.size() + _keyQueue.size(); }
+    // Ends every held pointer (a cancel) and releases every held key at the next frame. The engine's
+    // pause calls it: lifts and releases happen elsewhere while the app is in the background, so
+    // nothing stays pressed on the way back.
+    void ReleaseAll();
 
     // Pointer receivers are held weakly and asked in the order they were added.
     void AddReceiver(const std::shared_ptr<APointerReceiver>& receiver);
@@ -93,6 +97,7 @@ class Input final : public ISystem {
     void ApplyKeys();
 
     Engine& _engine;
+    int _pauseListener = 0;
     GestureHost _gestures;
     std::vector<std::weak_ptr<APointerReceiver>> _receivers;
     std::deque<PointerEvent> _pointerQueue;

@@ -158,9 +158,10 @@ void Window::Pointer(const PointerEvent& e) {
     onPointer.Invoke(e);
 }
 
-void Window::PumpEvents() {
+void Window::PumpEvents(int waitMs) {
     if (!_impl) return;
     SDL_Event ev;
+    if (waitMs > 0 && SDL_WaitEventTimeout(&ev, waitMs)) HandleEvent(&ev);
     while (SDL_PollEvent(&ev)) HandleEvent(&ev);
 }
 
@@ -205,6 +206,9 @@ void Window::HandleEvent(const void* raw) {
             break;
         case SDL_APP_TERMINATING:
             _engine.ApplicationQuit();
+            break;
+        case SDL_APP_LOWMEMORY:
+            _engine.ApplicationLowMemory();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

@@ -58,8 +58,11 @@ class Window {
     // Drains the window-system queue; call once per frame before Engine::Frame. Pointers (the mouse while its
     // left button is held, id -1; fingers 0, 1, ... each once) and keys are queued on the engine's Input and
     // raised to the listeners below; focus loss or minimising pauses the engine, regaining resumes it,
-    // closing quits it (held pointers are cancelled first), a resize sets the engine's screen size.
-    void PumpEvents();
+    // closing quits it (held pointers are cancelled first), a resize sets the engine's screen size. A phone's
+    // lifecycle events take the same paths: going to the background pauses, coming back resumes,
+    // termination quits, and a low-memory warning reaches Engine::ApplicationLowMemory.
+    // waitMs > 0: sleeps up to that long for the first event (an app in the background does not spin).
+    void PumpEvents(int waitMs = 0);
     void MakeCurrent();
     void SwapBuffers();
 
