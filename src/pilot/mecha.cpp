@@ -6,7 +6,9 @@
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
+#include "hazards/blast.h"
 #include "hazards/item.h"
+#include "hazards/layers.h"
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
@@ -41,6 +43,7 @@ void Mecha::Awake() {
 
 void Mecha::Start() {
     // A recovery cut short by the end of the last level left the two layers ignoring each other.
+    HazardLayers::SetUp();
     Physics::IgnoreLayerCollision(kMechaLayer, kObstacleLayer, false);
     if (PLAYER && PLAYER->Speed) {
         GameObject* fx =
@@ -120,21 +123,7 @@ void Mecha::FootStep() {
 void Mecha::Shockwave(const glm::vec3& center, const glm::vec3& size) {
     std::vector<Collider*> found = Physics::OverlapBox(center, size, glm::quat(1, 0, 0, 0), kObstacleMask);
     glm::vec3 origin = transform()->position();
-    for (Collider* c : found) {
-        GameObject* go = c->gameObject();
-        // Connection point: a BreakableWall on go breaks here (its Destruction) once walls exist.
-        if (Rigidbody* rb = go->GetComponent<Rigidbody>()) {
-            rb->SetConstraints(RigidbodyConstraints::None);
-            glm::vec3 d = go->transform()->position() - origin;
-            float len = glm::length(d);
-            rb->AddForce(len > 0.00001f ? d / len * 1500.f : glm::vec3(0));
-            int x = Random::Range(-1000, 1000), y = Random::Range(-1000, 1000),
-                z = Random::Range(-1000, 1000);
-            rb->AddTorque(glm::vec3(float(x), float(y), float(z)));
-        }
-        c->SetEnabled(false);
-        Tween::Scale(go->transform(), 0.f, 5.f);
-    }
+    for (Collider* c : found) BreakAndFling(c, origin);
 }
 
 void Mecha::SetColor(const Color& color) {

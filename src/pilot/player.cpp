@@ -11,6 +11,7 @@
 #include "core/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
+#include "hazards/blast.h"
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
@@ -81,7 +82,12 @@ void Player::Awake() {
 void Player::SetCharacter() {
     _boostersActivated = 0;
     canMove = false;
-    if (character) character->SetColor(baseColor);
+    if (character) {
+        character->SetColor(baseColor);
+        // Bombs still carried from the last level go with it (the new level's counter starts at 0).
+        for (Varnholt::Bomb* b : character->GetComponentsInChildren<Varnholt::Bomb>(true))
+            Destroy(b->gameObject());
+    }
     if (Map* map = CurrentMap()) speedMecha = speedMap = map->speedMecha;
     _mecha = GetComponentInChildren<Mecha>();
     if (_mecha && _mecha->Departure && character) {
@@ -294,13 +300,13 @@ void Player::Target() {
             goal = (_mecha ? _mecha->transform()->position() : glm::vec3(0)) + glm::vec3(0, 0, 35);
         Tween::Jump(bombRef->transform(), goal, 12, 1, 1.25f).SetEase(Ease::Linear).OnComplete([bombRef] {
             if (!bombRef || !bombRef->activeSelf()) return;  // it went off on contact already
-            // Connection point: the bomb's own detonation (ExplosionFx of its Bomb component) goes here.
+            if (PLAYER) PLAYER->ExplosionFx(bombRef->GetComponent<Varnholt::Bomb>());
         });
     });
 }
 
-void Player::ExplosionFx(Varnholt::Bomb* /*bomb*/) {
-    // Connection point: calls the given bomb's ExplosionFx once bombs detonate.
+void Player::ExplosionFx(Varnholt::Bomb* bomb) {
+    if (bomb) bomb->ExplosionFx();
 }
 
 void Player::GetHitWall() {

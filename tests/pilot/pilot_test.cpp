@@ -131,8 +131,16 @@ TEST_F(PilotTest, BombThrowAimsAtTheNearestObstacleOrStraightAhead) {
                            ? player()->character->HandRight->transform()->GetChild(0)->gameObject()
                            : nullptr;
     ASSERT_TRUE(held) << "the bomb starts in the right hand";
+    glm::vec3 aim = near->transform()->position();
     Frames(16 + 63);
-    EXPECT_NEAR(glm::distance(held->transform()->position(), near->transform()->position()), 0, 1e-3);
+    // It lands on the nearest one and goes off there: spent, with the blast where it landed.
+    EXPECT_FALSE(held->activeSelf());
+    Transform* blast = nullptr;
+    for (Transform* c : mapT()->children())
+        if (c->gameObject()->name() == "Explosion") blast = c;
+    ASSERT_TRUE(blast);
+    EXPECT_NEAR(glm::distance(blast->position(), aim), 0, 0.1f);
+    EXPECT_FALSE(near->GetComponent<Collider>()->enabled()) << "the blast flung what it was aimed at";
 }
 
 TEST_F(PilotTest, LoseShakesFreezesTheBodyAndSetsLose) {

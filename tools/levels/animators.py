@@ -168,14 +168,25 @@ def button():
 
 
 def gun():
-    return two_state("Gun", [pos("Barrel", [(0, [0, -1.6, 0.6]), (1, [0, -1.6, 0.6])])],
-                     [pos("Barrel", [(0, [0, -1.6, 0.6]), (0.05, [0, -1.6, 0.2]), (0.2, [0, -1.6, 0.6])])],
-                     on_loop=True, on_len=0.2)
+    # Four shots a second while the station is on: each recoil of the barrel fires one bullet.
+    g = two_state("Gun", [pos("Barrel", [(0, [0, -1.6, 0.6]), (1, [0, -1.6, 0.6])])],
+                  [pos("Barrel", [(0, [0, -1.6, 0.6]), (0.05, [0, -1.6, 0.2]), (0.25, [0, -1.6, 0.6])])],
+                  on_loop=True, on_len=0.25)
+    g["clips"][1]["events"] = [{"time": 0.05, "function": "Shoot"}]
+    return g
+
+
+DRILL_IN = [2.7, -3.0, -2.0]  # the drill's reach (prefabs.py), at rest and out
+DRILL_OUT = [2.7, -3.0, 4.0]
 
 
 def drill():
-    return two_state("Drill", [rot("Bit", [(0, [90, 0, 0]), (1, [90, 0, 0])])],
-                     [rot("Bit", [(0, [90, 0, 0]), (0.1, [90, 120, 0]), (0.2, [90, 240, 0]), (0.3, [90, 360, 0])])],
+    return two_state("Drill", [rot("Bit", [(0, [90, 0, 0]), (1, [90, 0, 0])]),
+                               pos("Bit", [(0, [0, -2.0, 0.6]), (1, [0, -2.0, 0.6])]),
+                               pos("DrillReach", [(0, DRILL_IN), (1, DRILL_IN)])],
+                     [rot("Bit", [(0, [90, 0, 0]), (0.1, [90, 120, 0]), (0.2, [90, 240, 0]), (0.3, [90, 360, 0])]),
+                      pos("Bit", [(0, [0, -2.0, 2.2]), (0.3, [0, -2.0, 2.2])]),
+                      pos("DrillReach", [(0, DRILL_OUT), (0.3, DRILL_OUT)])],
                      on_loop=True, on_len=0.3)
 
 

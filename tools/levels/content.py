@@ -56,6 +56,10 @@ def box(size=None, center=None, trigger=None):
     return comp("BoxCollider", size=size, center=center, isTrigger=trigger)
 
 
+def sphere(radius, center=None, trigger=None):
+    return comp("SphereCollider", radius=radius, center=center, isTrigger=trigger)
+
+
 def capsule(radius, height, center=None):
     return comp("CapsuleCollider", radius=radius, height=height, center=center)
 

@@ -15,7 +15,7 @@ import os
 import sys
 
 import jsonfmt
-from content import asset, comp, mesh, obj
+from content import asset, box, comp, mesh, obj
 
 SIDE = 17  # the map's x is clamped to [-SIDE, SIDE]
 
@@ -30,8 +30,9 @@ def pickup(x, z, kind):
 
 
 def ground(length):
-    return [obj("Ground", pos=(0, -0.25, length / 2), scale=(2 * SIDE + 20, 0.5, length + 60),
-                components=[mesh("Cube", "#4A5A3E")]),
+    # The ground's box is on its own layer (10): rocks and broken pieces land on it, nothing else meets it.
+    return [obj("Ground", pos=(0, -0.25, length / 2), scale=(2 * SIDE + 20, 0.5, length + 60), layer=10,
+                components=[box(), mesh("Cube", "#4A5A3E")]),
             obj("RailL", pos=(-SIDE - 8, 0.5, length / 2), scale=(1, 1, length + 60),
                 components=[mesh("Cube", "#3A4430")]),
             obj("RailR", pos=(SIDE + 8, 0.5, length / 2), scale=(1, 1, length + 60),

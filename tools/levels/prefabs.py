@@ -7,6 +7,7 @@ at y 7.5, where the pilot walks among the stations."""
 import os
 import sys
 
+import hazards
 import jsonfmt
 from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
                      rigidbody, skinned, text)
@@ -112,6 +113,17 @@ def mecha_canvas():
                children=[panel, toggle])
 
 
+# The drill's reach: a "Destroyer" volume across the mecha's width that the drilling clip pushes out in front
+# of the body (DRILL_OUT) and pulls back inside it at rest (DRILL_IN), both in the drill arm's frame.
+DRILL_IN = [2.7, -3.0, -2.0]
+DRILL_OUT = [2.7, -3.0, 4.0]
+
+
+def drill_reach():
+    return obj("DrillReach", tag="Destroyer", layer=hazards.PROJECTILE_LAYER, pos=DRILL_IN,
+               components=[box(size=[6.5, 6, 3], trigger=True)])
+
+
 def mecha_model():
     mats = [("MechaHull0", "#2F4A6B"), ("MechaHull1", "#3E5F88"), ("MechaHull2", "#5077A6"), ("MechaHull3", "#6A93C4")]
     parts = [
@@ -131,9 +143,12 @@ def mecha_model():
         obj("LegL", pos=(-1.4, 0, 0), children=[obj("FootL", pos=(0, -3.8, 0))]),
         obj("LegR", pos=(1.4, 0, 0), children=[obj("FootR", pos=(0, -3.8, 0))]),
         obj("ArmL", pos=(-2.7, 2.2, 0), components=[animator("Drill")],
-            children=[obj("Bit", pos=(0, -2.0, 0.6), rot=(90, 0, 0))]),
-        obj("ArmR", pos=(2.7, 2.2, 0), components=[animator("Gun")],
-            children=[obj("Barrel", pos=(0, -1.6, 0.6))]),
+            children=[obj("Bit", pos=(0, -2.0, 0.6), rot=(90, 0, 0)), drill_reach()]),
+        # The gun's firing clip calls Shoot on each shot.
+        obj("ArmR", pos=(2.7, 2.2, 0), components=[
+            animator("Gun"), comp("ArmGun", fireBall=asset("Prefabs/Bullet"),
+                                  shootPos=ref("Model/Hips/ArmR/Barrel/Muzzle", "Transform"))],
+            children=[obj("Barrel", pos=(0, -1.6, 0.6), children=[obj("Muzzle", pos=(0, 0, 2.4))])]),
         obj("Hatch", pos=(0, 3.05, -1.2), components=[animator("Hatch")], children=[obj("Lid")]),
     ])
     return obj("Model", components=[skinned(mats, parts)], children=[hips])
@@ -239,12 +254,6 @@ def win_zone():
                          obj("Banner", pos=(0, 12, 0), scale=(38.8, 1.5, 0.4), components=[mesh("Cube", "#20C060")])])
 
 
-def bomb():
-    return obj("Bomb", children=[obj("Shell", scale=0.7, components=[mesh("Sphere", "#202020")]),
-                                 obj("Fuse", pos=(0, 0.4, 0), scale=(0.1, 0.15, 0.1),
-                                     components=[mesh("Cylinder", "#E0A040")])])
-
-
 def burst(name, count, color, speed, size, lifetime=0.6):
     return obj(name, components=[particles(
         looping=False, duration=lifetime, rateOverTime=0, bursts=[{"time": 0, "count": count}],
@@ -265,6 +274,7 @@ def pilot():
     return obj("Pilot", components=[comp(
         "Player", Bomb=asset("Prefabs/Bomb"), LoseShield=asset("Prefabs/FxLoseShield"),
         Shockwave=asset("Prefabs/FxShockwave"), Pickup=asset("Prefabs/FxPickup"), Speed=asset("Prefabs/FxSpeed"),
+        smallPiece=asset("Prefabs/SmallPiece"),
         character=ref("PilotBody", "Character"))], children=[obj(None, prefab="Prefabs/PilotBody")])
 
 
@@ -293,12 +303,12 @@ def main():
         "ItemBomb": item("ItemBomb", "Bomb", "#303030"),
         "ItemCharge": item("ItemCharge", "Charge", "#FFD23F"),
         "WinZone": win_zone(),
-        "Bomb": bomb(),
         "FxSpeed": speed_fx(),
         "FxShockwave": burst("FxShockwave", 30, "#D8C8A0C0", [6, 10], [0.6, 1.2], 0.7),
         "FxPickup": burst("FxPickup", 20, "#FFF0A0", [3, 6], [0.2, 0.5], 0.5),
         "FxLoseShield": burst("FxLoseShield", 40, "#60C0FF", [5, 9], [0.3, 0.6], 0.6),
     }
+    files.update(hazards.prefabs())
     for name, o in files.items():
         jsonfmt.write(os.path.join(out, name + ".json"), o)
 
