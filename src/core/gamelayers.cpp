@@ -8,8 +8,12 @@ void GameLayers::SetNames() {
     using platform::Layers;
     Layers::SetLayerName(kDefault, "Default");
     Layers::SetLayerName(kMecha, "Mecha");
+    Layers::SetLayerName(kGround, "Ground");
     Layers::SetLayerName(kObstacles, "Obstacles");
+    Layers::SetLayerName(kDebris, "Debris");
+    Layers::SetLayerName(kProjectiles, "Projectiles");
     Layers::SetLayerName(kBoss, "Boss");
+    Layers::SetLayerName(kArmour, "Armour");
 }
 
 namespace {

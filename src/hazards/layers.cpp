@@ -7,10 +7,6 @@ namespace Varnholt {
 using namespace platform;
 
 void HazardLayers::SetUp() {
-    Layers::SetLayerName(kGround, "Ground");
-    Layers::SetLayerName(kDebris, "Debris");
-    Layers::SetLayerName(kProjectiles, "Projectiles");
-    Layers::SetLayerName(kArmour, "Armour");
     for (int l = 0; l < Layers::kCount; ++l) {
         // Rocks and flung obstacles roll on the ground, broken pieces land on it; nothing else meets it.
         Physics::IgnoreLayerCollision(kGround, l, l != kObstacles && l != kDebris);

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "pilot/pilot_common.h"
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
