@@ -5,8 +5,22 @@
 
 namespace platform {
 
+// What the device reports about itself; strings it cannot tell are empty.
+struct DeviceInfo {
+    std::string model, osVersion, processorType;
+    int memoryMb = 0, processorCount = 0, processorMhz = 0;
+    // The app's package identifier, and the store that installed it (empty: not installed by a store).
+    std::string appIdentifier, installerName;
+};
+
 class Device {
   public:
+    // Read once, then cached.
+    static const DeviceInfo& Info();
+    // The advertising identifier (a resettable per-device id in UUID form). On desktop there is no
+    // advertising service: it is derived from the device identifier, so it is stable across runs.
+    static std::string AdvertisingId();
+
     // A stable identifier of this device, the same on every run (on desktop: derived from the machine id,
     // hashed so the raw id never leaves the machine).
     static std::string UniqueIdentifier();

@@ -1,0 +1,60 @@
+#pragma once
+// Http: asynchronous HTTP requests that never block a frame. A request starts at once; Poll (once a frame)
+// moves the transfers on and collects the finished ones, which their owner then takes.
+//
+//   auto id = Http::Send({.method = "POST", .url = url, .body = json, .headers = {{"Content-Type", ...}}});
+//   Http::Poll();                       // every frame
+//   if (auto r = Http::Take(id)) ...    // once it is done: r->ok(), r->status, r->body, r->error
+//
+// Timeouts are per request (a connect timeout and a total one), so a server that accepts and never answers
+// costs a failed request after the total timeout, never a stalled frame. Main thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    long connectTimeoutMs = 5000;
+    long timeoutMs = 15000;
+};
+
+struct HttpResponse {
+    // 0 when no answer came (refused, timed out, bad address); `error` then says why.
+    long status = 0;
+    std::string body;
+    std::string error;
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+class Http {
+  public:
+    using Id = std::uint64_t;
+
+    // Starts the request; never blocks. Id 0 means it could not even start (the response says why, from
+    // Take).
+    static Id Send(HttpRequest request);
+    // One non-blocking turn of every transfer in flight; finished ones become ready to Take.
+    static void Poll();
+    static bool IsDone(Id id);
+    // The response of a finished request, once; nothing while it is still running or for an unknown id.
+    static std::optional<HttpResponse> Take(Id id);
+    // Forgets a request; a running transfer is abandoned.
+    static void Cancel(Id id);
+    // Polls for at most `milliseconds` of wall time, until nothing is in flight (the quit path, so a
+    // last post can leave before the process ends).
+    static void Drain(int milliseconds);
+    static std::size_t inFlight();
+
+    // Percent-encoding of a value placed in an address.
+    static std::string Escape(std::string_view value);
+};
+
+}  // namespace platform
