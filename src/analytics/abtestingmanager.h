@@ -1,8 +1,10 @@
 #pragma once
-// ABTestingManager: the install's A/B sample, drawn once among the configured samples and the control group.
-// Placeholder: no sample is drawn yet; it behaves as with no sample configured, so no test runs and the
-// player's sample is empty.
+// ABTestingManager: the install's A/B sample, drawn once among the configured samples and the control
+// group with equal chances, stored for good, and named with the configuration's A/B generation.
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/basemanager.h"
 
@@ -12,7 +14,25 @@ class ABTestingManager : public BaseManager {
   public:
     static inline const std::string PLAYER_SAMPLE = "VH_PLAYER_SAMPLE";
 
-    std::string GetPlayerSample() const { return ""; }
+    void Start() override;
+
+    // The player's sample, drawn on first use; empty when no test runs.
+    std::string GetPlayerSample();
+    std::vector<std::string> GetABSamples() const;
+    float GetABPercent() const;
+    std::string ConvertSample(const std::string& sample, bool allVersion = false) const;
+    bool IsPlayerSample(const std::string& a);
+    bool IsPlayerSampleContains(const std::string& a);
+
+    std::string GetSample() const;
+    void SetSample(const std::optional<std::string>& sample);
+    bool IsSample() const;
+
+  private:
+    void Draw();
+    int Version() const;
+    std::map<std::string, bool> _results;
+    std::optional<std::string> _sample;
 };
 
 }  // namespace Varnholt::GameUtils

@@ -1,22 +1,87 @@
 #pragma once
-// AnalyticsManager: the app record and the play session posted to the games API.
-// Placeholder: sessions are not recorded or posted yet; game starts and finishes are accepted and only
-// counted, so the root's pairing of them can be seen.
+// AnalyticsManager: the app record and the play session, posted to the games API whenever the app goes to
+// the background or quits. A session that cannot be delivered waits in an outbox in the data folder and is
+// sent again, oldest first, at the next session end and the next launch.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "analytics/analyticsdata.h"
 #include "framework/basemanager.h"
+
+namespace platform {
+class Outbox;
+struct HttpResponse;
+}  // namespace platform
 
 namespace Varnholt::GameUtils {
 
 class AnalyticsManager : public BaseManager {
   public:
+    static inline bool SHOW_DEBUG = false;
+    static constexpr int TIME_LOAD_NB = 10;
+    // Sessions kept for a later delivery; past this the oldest is dropped (one log line).
+    static constexpr std::size_t OUTBOX_CAPACITY = 200;
+    static inline const std::string SESSION_PATH = "analytics/session";
+
+    AnalyticsManager();
+    ~AnalyticsManager() override;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // Called only by the framework root, which pairs them.
     void OnGameStarted(int level = 1);
     void OnGameFinished(bool win, float score = 0);
 
-    int gamesStarted() const { return _started; }
-    int gamesFinished() const { return _finished; }
-    int lastLevel() const { return _lastLevel; }
+    void InterstitialShow() { AddEvent("interstitial_show"); }
+    void InterstitialClick() { AddEvent("interstitial_click"); }
+    void RewardedShow() { AddEvent("rewarded_show"); }
+    void RewardedClick() { AddEvent("rewarded_click"); }
+    void BannerShow() { AddEvent("banner_show"); }
+    void BannerClick() { AddEvent("banner_click"); }
+    void AddEvent(const std::string& key, int amount = 1);
+    void AddCustomEvent(int key, int amount = 1);
+
+    // The current session, opened on demand.
+    SessionData& GetSession();
+    bool HasSession() const { return _appData.session.has_value(); }
+    std::string GetAppJson();
+    std::string GetSessionJson();
+    int GetPlaytime(float t) const;
+    static std::string CreateGUIDV4();
+
+    const AppData& appData() const { return _appData; }
+    // Sessions waiting for delivery (stored, not yet acknowledged).
+    std::size_t outboxSize() const;
+
+    void SessionStart();
+    void SessionEnd();
 
   private:
-    int _started = 0, _finished = 0, _lastLevel = 0;
+    bool AnalyticsAllowed() const;
+    void Post(const std::string& key, const std::string& body);
+    void Resend();
+    void OnPostAnswered(const std::string& key, std::int64_t id, const platform::HttpResponse& r);
+
+    bool _onStart = false;
+    AppData _appData;
+    // The game in progress, as its index in the session's games; -1 for none.
+    int _gameIndex = -1;
+    float _gamePlaytime = 0;
+    float _sessionPlaytime = 0;
+    float _timeLoad = 0;
+    int _timeNb = 0;
+    float _fpsNoAdsTime = 0, _fpsAdsTime = 0;
+    int _fpsNoAdsNb = 0, _fpsAdsNb = 0;
+
+    std::unique_ptr<platform::Outbox> _outbox;
+    std::set<std::string> _inFlight;  // session keys posted and not answered yet
+    bool _noAddressReported = false;
 };
 
 }  // namespace Varnholt::GameUtils

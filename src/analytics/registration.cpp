@@ -20,7 +20,19 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::GdprManager) {
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::MmpManager) {
     type.Base<BaseManager>();
+    type.Field("primaryMmpManager", &MmpManager::primaryMmpManager);
+    type.Field("secondaryMmpManager", &MmpManager::secondaryMmpManager);
 }
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::MmpBaseManager) {
+    type.Base<BaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::PrimaryMmpManager) {
+    type.Base<MmpBaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SecondaryMmpManager) {
+    type.Base<MmpBaseManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AnalyticsServiceManager) {}
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::RequestManager) {
     type.Base<BaseManager>();
 }

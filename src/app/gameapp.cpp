@@ -1,5 +1,6 @@
 #include "app/gameapp.h"
 
+#include "analytics/requestmanager.h"
 #include "bot/bot.h"
 #include "core/datamanager.h"
 #include "core/game.h"
@@ -20,8 +21,9 @@ namespace Varnholt {
 
 AppHooks GameAppHooks(const AppOptions& options) {
     AppHooks hooks;
-    hooks.loadScene = [config = options.config] {
+    hooks.loadScene = [config = options.config, gamesApi = options.gamesApi] {
         if (!config.empty()) GameUtils::VHConfig::SetOverrideFile(config);
+        GameUtils::RequestManager::urlOverride = gamesApi;
         if (!LoadScene("Scenes/Main")) Log::Error("app", "the main scene could not be loaded");
     };
     hooks.stateName = []() -> std::string {

@@ -132,6 +132,8 @@ std::shared_ptr<VHConfig> VHConfig::FromJson(const json& j, const std::string& s
     Field(j, "secondaryMmpApiKey", c->secondaryMmpApiKey, source);
     Field(j, "gamesApiUrlProd", c->gamesApiUrlProd, source);
     Field(j, "gamesApiUrlDev", c->gamesApiUrlDev, source);
+    Field(j, "gamesApiConnectTimeoutMs", c->gamesApiConnectTimeoutMs, source);
+    Field(j, "gamesApiTimeoutMs", c->gamesApiTimeoutMs, source);
     Field(j, "dataPrivacyUrl", c->dataPrivacyUrl, source);
     return c;
 }

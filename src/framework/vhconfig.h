@@ -77,6 +77,9 @@ class VHConfig {
     std::string sdkKey;
     std::string secondaryMmpApiKey;
     std::string gamesApiUrlProd, gamesApiUrlDev;
+    // Games-API request timeouts: reaching the server, and the whole request.
+    int gamesApiConnectTimeoutMs = 5000;
+    int gamesApiTimeoutMs = 10000;
     std::string dataPrivacyUrl;
 
     bool HasLog(VHLogCategories category) const { return (int(activeLogs) & int(category)) != 0; }

@@ -21,6 +21,7 @@ struct SoundTest : FrameworkTest {
         audio->EnableCapture("");
         vh = Build();
         sound = vh->soundManager.get();
+        Frames(1);  // the managers' start-up lines are not the sound's
         log->Clear();
     }
     AudioSource* Source(const std::string& effectKey) {

@@ -122,7 +122,7 @@ TEST_F(FrameworkTest, DeclinedAnalyticsSendsNoAnalyticsServiceEvent) {
     data->SetGdprAnalytics(false);
     data->IncrementLevelPlayed(true);
     EXPECT_TRUE(AnalyticsService::events().empty());
-    EXPECT_EQ(log->Count("event 1_level_played"), 1)
-        << "attribution events follow the ads consent, not this one";
+    EXPECT_EQ(log->Count("no event 1_level_played: analytics consent declined"), 1)
+        << "no attribution event either";
     Log::ClearCategories();
 }

@@ -78,7 +78,7 @@ TEST_F(FrameworkTest, PrefabLoadsCleanlyWithTheShippedConfigurationAndTheRequire
     // Creation hooks run root first, then the children in their order.
     auto index = [&](const char* name) { return vh->transform()->Find(name)->GetSiblingIndex(); };
     EXPECT_LT(index("MmpManager"), index("AdsManager"));
-    EXPECT_EQ(vh->transform()->childCount(), 15);
+    EXPECT_EQ(vh->transform()->childCount(), 16) << "one object per manager, and the analytics service's";
 }
 
 TEST_F(FrameworkTest, SecondRootDestroysItsOwnObjectAndLaunchesOnce) {
@@ -121,10 +121,11 @@ TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {
     VHManager* vh = Build();
     AnalyticsManager* analytics = vh->analyticsManager.get();
     VHDataManager* data = vh->dataManager.get();
+    auto finished = [&] { return analytics->GetSession().nb_win + analytics->GetSession().nb_lose; };
 
     // A finish with no game started: nothing counted or sent.
     vh->OnGameFinished(true);
-    EXPECT_EQ(analytics->gamesFinished(), 0);
+    EXPECT_EQ(finished(), 0);
     EXPECT_EQ(data->GetLevelPlayed(), 0);
 
     // Starting level 3 twice: the second start changes nothing.
@@ -132,13 +133,13 @@ TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {
     vh->OnGameStarted(3);
     EXPECT_TRUE(vh->HasGameStarted());
     EXPECT_EQ(GameCount(), 1);
-    EXPECT_EQ(analytics->gamesStarted(), 1);
-    EXPECT_EQ(analytics->lastLevel(), 3);
+    ASSERT_EQ(analytics->GetSession().games.size(), 1u);
+    EXPECT_EQ(analytics->GetSession().games.back().level, 3);
 
     vh->OnGameFinished(true);
     vh->OnGameFinished(false);
     EXPECT_FALSE(vh->HasGameStarted());
-    EXPECT_EQ(analytics->gamesFinished(), 1);
+    EXPECT_EQ(finished(), 1);
     EXPECT_EQ(data->GetLevelPlayed(), 1);
     EXPECT_EQ(data->GetLevelWon(), 1);
 

@@ -42,6 +42,11 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     cli.add_option("--dump-state", o.dumpState, "write the game's state as JSON at exit");
     cli.add_option("--log", o.logCategories, "comma-separated debug log categories, or all");
     cli.add_option("--audio-out", o.audioOut, "headless: mix all sound into a WAV file");
+    cli.add_option("--games-api", o.gamesApi, "base address of the games API (http://host:port/v)")
+        ->check([](const std::string& url) -> std::string {
+            bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+            return web ? "" : "an http:// or https:// address";
+        });
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     try {
         cli.parse(argc, argv);

@@ -1,0 +1,430 @@
+// Analytics sessions on the real engine, posted over real HTTP to a real games-API receiver on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "analytics/abtestingmanager.h"
+#include "analytics/analyticsmanager.h"
+#include "analytics/mmpmanager.h"
+#include "analytics/requestmanager.h"
+#include "framework/framework_fixture.h"
+#include "framework/vhdatamanager.h"
+#include "platform/data/outbox.h"
+#include "platform/services/attribution.h"
+#include "platform/services/eventlog.h"
+#include "receiver.h"
+
+using namespace Varnholt::GameUtils;
+using namespace platform;
+using nlohmann::json;
+
+namespace {
+
+struct AnalyticsTest : fwtest::FrameworkTest {
+    cockpit::GamesApiReceiver rx;
+    std::string apiDb;
+    int port = -1;
+
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        apiDb = (dir / "api.db").string();
+        std::filesystem::create_directories(dir);
+        port = rx.Start("127.0.0.1", 0, apiDb);
+        ASSERT_GT(port, 0) << rx.error();
+        RequestManager::urlOverride = Base(port);
+        config->gamesApiTimeoutMs = 400;
+        config->gamesApiConnectTimeoutMs = 400;
+    }
+    void TearDown() override {
+        RequestManager::urlOverride.clear();
+        rx.Stop();
+        FrameworkTest::TearDown();
+    }
+    static std::string Base(int p) { return "http://127.0.0.1:" + std::to_string(p) + "/v"; }
+
+    VHManager* Launch() {
+        VHManager* vh = Build();
+        Frames(2);  // the managers' first frame: app record, first session
+        return vh;
+    }
+    AnalyticsManager& analytics() { return *VHManager::instance->analyticsManager; }
+
+    // Frames (with real time passing for the sockets) until `done` or about 3 s.
+    template <class F>
+    bool FramesUntil(F done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    json Report() { return cockpit::GamesApiReceiver::Report(apiDb); }
+    void Background() { engine->ApplicationPause(true); }
+    void Foreground() { engine->ApplicationPause(false); }
+};
+
+TEST_F(AnalyticsTest, ALostAndAWonLevelArriveInOneSessionAtTheBackground) {
+    VHManager* vh = Launch();
+    vh->OnGameStarted(1);
+    Frames(30);
+    vh->OnGameFinished(false);
+    vh->OnGameStarted(2);
+    Frames(45);
+    vh->OnGameFinished(true);
+    analytics().InterstitialShow();
+    analytics().InterstitialShow();
+    analytics().InterstitialClick();
+    Background();
+    ASSERT_TRUE(FramesUntil([&] { return Report()["sessions"] == 1 && analytics().outboxSize() == 0; }));
+
+    json r = Report();
+    EXPECT_EQ(r["wins"], 1);
+    EXPECT_EQ(r["losses"], 1);
+    EXPECT_EQ(r["games"], json::parse(R"([{"level":1,"result":"LOSE"},{"level":2,"result":"WIN"}])"));
+    EXPECT_EQ(r["ad_shows"], 2);
+    EXPECT_EQ(rx.postsSeen(), 1) << "one POST, acknowledged, so no longer kept";
+}
+
+TEST_F(AnalyticsTest, TheWireRecordKeepsItsMembersInOrderWithNullsForUnsetStrings) {
+    VHManager* vh = Launch();
+    vh->OnGameStarted(3);
+    Frames(30);  // 0.5 s of game time
+    vh->OnGameFinished(true, 12.5f);
+    analytics().AddCustomEvent(4);
+    analytics().AddCustomEvent(16);  // out of range: not counted
+    auto app = nlohmann::ordered_json::parse(analytics().GetAppJson());
+    std::vector<std::string> keys;
+    for (auto& [k, v] : app.items()) keys.push_back(k);
+    EXPECT_EQ(keys.front(), "device_key");
+    EXPECT_EQ(keys.back(), "session");
+    EXPECT_EQ(app["device_platform"], 2);
+    EXPECT_EQ(app["sdk_version"], "1.36.1");
+    const auto& s = app["session"];
+    EXPECT_EQ(s["key"].get<std::string>().size(), 36u);
+    EXPECT_EQ(s["mediation"], "APPLOVIN");
+    EXPECT_EQ(s["tenjin"]["is_init"], false);
+    EXPECT_TRUE(s["tenjin"]["campaign_id"].is_null()) << "not set: null";
+    EXPECT_EQ(s["events"].dump(), R"({"custom_event_4":1})");
+    ASSERT_EQ(s["games"].size(), 1u);
+    EXPECT_EQ(s["games"][0]["status"], "WIN");
+    EXPECT_FLOAT_EQ(s["games"][0]["score"].get<float>(), 12.5f);
+    EXPECT_NEAR(s["games"][0]["playtime"].get<int>(), 500, 20);
+    EXPECT_EQ(cockpit::GamesApiReceiver::Validate(json::parse(app.dump())), "")
+        << "what the game writes, the receiver takes";
+}
+
+TEST_F(AnalyticsTest, AGameAcrossTheBackgroundStaysStartedInTheFirstSession) {
+    VHManager* vh = Launch();
+    vh->OnGameStarted(5);
+    Frames(30);
+    Background();
+    Foreground();
+    EXPECT_TRUE(analytics().HasSession()) << "a new session on the way back";
+    vh->OnGameFinished(false);
+    EXPECT_EQ(analytics().GetSession().nb_lose, 0) << "the new session saw no start";
+    EXPECT_TRUE(analytics().GetSession().games.empty());
+    ASSERT_TRUE(FramesUntil([&] { return Report()["sessions"] == 1; }));
+    json r = Report();
+    EXPECT_EQ(r["games"], json::parse(R"([{"level":5,"result":"START"}])"));
+    EXPECT_EQ(r["losses"], 0);
+}
+
+TEST_F(AnalyticsTest, EverySessionArrivesExactlyOnceAcrossAnOutage) {
+    Launch();
+    // Down: nothing listens there.
+    int upPort = port;
+    rx.Stop();
+    auto endSession = [&] {
+        Background();
+        Foreground();
+    };
+    endSession();
+    FramesUntil([&] { return VHManager::instance->requestManager->pendingRequests() == 0; });
+    EXPECT_EQ(analytics().outboxSize(), 1u);
+
+    // Slow past the timeout: the answer comes too late, so the session is kept.
+    ASSERT_EQ(rx.Start("127.0.0.1", upPort, apiDb), upPort);
+    rx.SetDelayMs(1200);
+    endSession();
+    FramesUntil([&] { return VHManager::instance->requestManager->pendingRequests() == 0; });
+    EXPECT_EQ(analytics().outboxSize(), 2u);
+
+    // A server error: kept again.
+    rx.SetDelayMs(0);
+    rx.SetForcedStatus(500);
+    endSession();
+    FramesUntil([&] { return VHManager::instance->requestManager->pendingRequests() == 0; });
+    EXPECT_EQ(analytics().outboxSize(), 3u);
+
+    // Up: the next session end sends everything, oldest first.
+    rx.SetForcedStatus(0);
+    endSession();
+    ASSERT_TRUE(FramesUntil([&] { return analytics().outboxSize() == 0; }));
+    EXPECT_EQ(Report()["sessions"], 4) << "each session once, the late one included";
+}
+
+TEST_F(AnalyticsTest, SessionsLeftOverArriveAtTheNextLaunch) {
+    int upPort = port;
+    rx.Stop();
+    Launch();
+    Background();
+    FramesUntil([&] { return VHManager::instance->requestManager->pendingRequests() == 0; });
+    EXPECT_EQ(analytics().outboxSize(), 1u);
+    Restart();
+    ASSERT_EQ(rx.Start("127.0.0.1", upPort, apiDb), upPort);
+    Launch();
+    ASSERT_TRUE(FramesUntil([&] { return Report()["sessions"] == 1 && analytics().outboxSize() == 0; }));
+}
+
+TEST_F(AnalyticsTest, ARefusedRecordIsDroppedWithOneLine) {
+    Launch();
+    rx.SetForcedStatus(400);
+    Background();
+    ASSERT_TRUE(FramesUntil([&] { return analytics().outboxSize() == 0; }));
+    EXPECT_EQ(log->Count("the games API refused a session (HTTP 400)", LogLevel::Warning), 1);
+}
+
+TEST_F(AnalyticsTest, DeclinedConsentSendsNothingAndForgetsWhatWaited) {
+    int upPort = port;
+    rx.Stop();
+    VHManager* vh = Launch();
+    Background();
+    Foreground();
+    FramesUntil([&] { return vh->requestManager->pendingRequests() == 0; });
+    ASSERT_EQ(analytics().outboxSize(), 1u);
+    ASSERT_EQ(rx.Start("127.0.0.1", upPort, apiDb), upPort);
+    vh->dataManager->SetGdprAnalytics(false);
+    Background();
+    Frames(30);
+    EXPECT_EQ(rx.postsSeen(), 0);
+    EXPECT_EQ(analytics().outboxSize(), 0u);
+}
+
+TEST(OutboxTest, BoundedOldestFirstAndKeptAcrossReopening) {
+    LogCapture log;
+    auto dir = std::filesystem::temp_directory_path() / ("outbox-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        Outbox box("box", 3);
+        ASSERT_TRUE(box.Open(dir));
+        for (int i = 1; i <= 5; ++i) box.Push("k" + std::to_string(i), "u", "b" + std::to_string(i));
+        box.Push("k5", "u", "again");  // same key: the first copy stays
+        EXPECT_EQ(log.Count("dropped the 1 oldest", LogLevel::Warning), 2);
+    }
+    Outbox box("box", 3);
+    ASSERT_TRUE(box.Open(dir));
+    auto all = box.Oldest(10);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].key, "k3");
+    EXPECT_EQ(all[2].body, "b5");
+    box.Remove(all[0].id);
+    EXPECT_EQ(box.size(), 2u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AnalyticsTest, AddressesEscapeEveryValue) {
+    config->gameVhId = "a&b=c d";
+    VHManager* vh = Launch();
+    std::string url = vh->requestManager->GetUrl("levels", "&x=1");
+    EXPECT_EQ(url.rfind(Base(port) + "6/levels?&game_key=a%26b%3Dc%20d&game_version=", 0), 0u) << url;
+    EXPECT_NE(url.find("&device_platform=2&device_key="), std::string::npos);
+    EXPECT_EQ(url.substr(url.size() - 4), "&x=1");
+}
+
+// The A/B sample: drawn once per install, whatever the configuration does later.
+TEST_F(AnalyticsTest, TheSampleIsDrawnOnceAndKeptAcrossLaunches) {
+    config->ABVersion = 3;
+    config->ABSamples = {" big ", "small"};
+    std::string first;
+    for (int launch = 0; launch < 3; ++launch) {
+        if (launch) Restart();
+        config->ABVersion = launch == 2 ? 4 : 3;  // a new generation later on
+        VHManager* vh = Launch();
+        std::string sample = vh->abTestingManager->GetPlayerSample();
+        if (launch == 0) {
+            first = sample;
+            EXPECT_TRUE(sample == "3-control" || sample == "3-big" || sample == "3-small") << sample;
+            EXPECT_EQ(vh->abTestingManager->GetABSamples(),
+                      (std::vector<std::string>{"3-control", "3-big", "3-small"}));
+        }
+        EXPECT_EQ(sample, first);
+        EXPECT_EQ(json::parse(analytics().GetAppJson())["game_ab_testing"], first);
+    }
+    // Generation 4 now: the stored generation-3 sample no longer counts as this test's.
+    EXPECT_FALSE(VHManager::instance->abTestingManager->IsPlayerSampleContains("big"));
+    EXPECT_FALSE(VHManager::instance->abTestingManager->IsPlayerSample(first.substr(2)));
+}
+
+TEST_F(AnalyticsTest, ABCases) {
+    struct Case {
+        std::vector<std::string> samples;
+        std::string forced;
+        bool development;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{{}, "", true, ""}, Case{{"big"}, "small", true, "1-small"}, Case{{}, "small", false, ""}}) {
+        Restart();
+        PlayerPrefs::DeleteAll();
+        config->ABVersion = 1;
+        config->ABSamples = c.samples;
+        config->ABForcedSample = c.forced;
+        VHManager::developmentBuild = c.development;
+        VHManager* vh = Launch();
+        EXPECT_EQ(vh->abTestingManager->GetPlayerSample(), c.expected);
+        EXPECT_TRUE(vh->abTestingManager->IsSample()) << "the draw happened and is stored";
+        EXPECT_EQ(log->Count("[AB Testing] : " + c.expected), c.development ? 1 : 0);
+        log->Clear();
+    }
+}
+
+TEST_F(AnalyticsTest, DeepLinkFieldRules) {
+    using Data = SecondaryAttributionSdk::DeeplinkData;
+    struct Case {
+        Data data;
+        bool clicked, first;
+        const char* campaign;
+    };
+    for (const Case& c :
+         {Case{{{"campaign_id", "c7"}}, false, false, "c7"},
+          Case{{{"clicked_tenjin_link", "True"}, {"is_first_session", "yes"}}, true, false, nullptr},
+          Case{{{"clicked_tenjin_link", "false"}, {"is_first_session", "TRUE"}}, false, true, nullptr}}) {
+        SecondaryMmpManager m;
+        m.OnDeeplink(c.data);
+        EXPECT_TRUE(m.attributionData.is_init);
+        EXPECT_EQ(m.attributionData.clicked_tenjin_link, c.clicked);
+        EXPECT_EQ(m.attributionData.is_first_session, c.first);
+        EXPECT_EQ(m.attributionData.campaign_id.has_value(), c.campaign != nullptr);
+    }
+}
+
+TEST_F(AnalyticsTest, AttributionEventsReachOnlyTheSecondaryServiceOnceStarted) {
+    struct Case {
+        bool primary, secondary;
+        size_t adapters;
+        int events;
+    };
+    for (Case c : {Case{true, true, 2, 1}, Case{true, false, 1, 0}, Case{false, true, 1, 1}}) {
+        Restart();
+        SecondaryAttributionSdk::Reset();
+        ServiceEventLog::Clear();
+        config->MmpPrimary = c.primary;
+        config->MmpSecondary = c.secondary;
+        config->MmpPrimaryAppToken = "token-not-logged";
+        VHManager* vh = Launch();
+        MmpManager& mmp = *vh->mmpManager;
+        ASSERT_EQ(mmp.mmps().size(), c.adapters);
+        if (c.primary) {
+            EXPECT_EQ(mmp.mmps()[0].get(), mmp.primaryMmpManager.get()) << "primary first";
+        }
+        mmp.Init();
+        Frames(2);  // the deep-link answer arrives
+        mmp.SendEvent("3_level_reached");
+        int sent = 0;
+        for (auto& e : ServiceEventLog::Read()) sent += e.event == "3_level_reached";
+        EXPECT_EQ(sent, c.events);
+        json tenjin = json::parse(analytics().GetSessionJson())["tenjin"];
+        EXPECT_EQ(tenjin["is_init"], c.secondary) << "filled when the secondary service answered";
+        EXPECT_EQ(log->Count("token-not-logged"), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+HttpResponse Wait(Http::Id id) {
+    for (int i = 0; i < 500 && !Http::IsDone(id); ++i) {
+        Http::Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto r = Http::Take(id);
+    return r ? *r : HttpResponse{0, "", "never finished"};
+}
+
+HttpResponse PostSession(int port, const std::string& body) {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = "http://127.0.0.1:" + std::to_string(port) + cockpit::GamesApiReceiver::kSessionPath;
+    req.body = body;
+    req.headers = {{"Content-Type", "application/json"}};
+    return Wait(Http::Send(req));
+}
+
+TEST_F(AnalyticsTest, TheReceiverRefusesBadRecordsWithAReasonAndStoresARepeatOnce) {
+    Launch();
+    std::string good = analytics().GetAppJson();
+    json broken = json::parse(good);
+    broken["session"].erase("nb_win");
+    json wrongType = json::parse(good);
+    wrongType["session"]["games"] = json::array({{{"level", "one"}}});
+    struct Case {
+        std::string body;
+        long status;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{"{not json", 400, "not JSON"}, Case{broken.dump(), 400, "session.nb_win is missing"},
+          Case{wrongType.dump(), 400, "session.games[0].level has the wrong type"}, Case{good, 200, ""},
+          Case{good, 200, ""}}) {
+        HttpResponse r = PostSession(port, c.body);
+        EXPECT_EQ(r.status, c.status) << c.body.substr(0, 40);
+        if (!c.reason.empty()) {
+            EXPECT_NE(r.body.find(c.reason), std::string::npos) << r.body;
+        }
+    }
+    EXPECT_EQ(Report()["sessions"], 1) << "the repeat was acknowledged, not stored again";
+}
+
+TEST(HttpTest, AServerThatNeverAnswersCostsAFailedRequestNotAStalledCall) {
+    // A socket that takes connections (the kernel completes them) and never reads or answers.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v6/analytics/session";
+    req.timeoutMs = 300;
+    Http::Id id = Http::Send(req);
+    EXPECT_FALSE(Http::IsDone(id)) << "sending returns before any answer";
+    HttpResponse r = Wait(id);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error, "") << "timed out, with a reason";
+    EXPECT_NE(r.error, "never finished");
+    ::close(fd);
+}
+
+TEST_F(AnalyticsTest, SocialSdkStartsOnlyWithAnAppId) {
+    struct Case {
+        std::string appId;
+        int warnings;
+        float timeScaleWhenHidden;
+    };
+    for (const Case& c : {Case{"", 1, 1.f}, Case{"social-app", 0, 0.f}}) {
+        Restart();
+        SocialSdk::Reset();
+        ServiceEventLog::Clear();
+        log->Clear();
+        config->SocialAppId = c.appId;
+        Launch();
+        EXPECT_EQ(log->Count("[Social] not init", LogLevel::Warning), c.warnings);
+        int activations = 0;
+        for (auto& e : ServiceEventLog::Read()) activations += e.event == "activate_app";
+        EXPECT_EQ(activations, c.appId.empty() ? 0 : 1);
+        SocialSdk::SimulateGameShown(false);
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.timeScaleWhenHidden);
+        SocialSdk::SimulateGameShown(true);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    }
+}
+
+}  // namespace
