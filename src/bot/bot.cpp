@@ -24,6 +24,9 @@ using States = Game::States;
 // A level that has not ended after this much game time is given up.
 constexpr float kLevelTimeLimit = 240;
 constexpr float kMenuDelay = 0.5f;  // a player's pause before taking a menu's button
+// A menu still up this long (real seconds of frames) after its button was taken is a game that cannot go
+// on: the bot stops with a line instead of tapping for ever.
+constexpr float kMenuTimeLimit = 30;
 
 struct Result {
     int level = 0;
@@ -62,7 +65,14 @@ class Runner {
                 }
                 _state = s;
                 _since = now;
+                _menuSince = Time::unscaledTime();
                 _clicked = false;
+            }
+            if (s != States::Playing && s != States::None &&
+                Time::unscaledTime() - _menuSince > kMenuTimeLimit) {
+                std::fprintf(stderr, "cockpit-rush: the bot is stuck: the %s screen stayed up for %.0f s\n",
+                             Game::StateName(s), double(kMenuTimeLimit));
+                return false;
             }
             if (ended && s == States::Home) {
                 out = _result;
@@ -109,7 +119,7 @@ class Runner {
     App& _app;
     AutoPilot _pilot;
     States _state = States::None;
-    float _since = 0, _levelStart = 0, _lastClick = 0;
+    float _since = 0, _levelStart = 0, _lastClick = 0, _menuSince = 0;
     bool _clicked = false;
     Result _result;
 };

@@ -16,6 +16,7 @@
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
 #include "platform/data/resources.h"
+#include "platform/ui/button.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -102,4 +103,26 @@ TEST_F(BotTest, ValidationListsAMapWithoutAWinZone) {
     EXPECT_NE(out.find("cannot finish Map5"), std::string::npos) << out;
     EXPECT_EQ(out.find("cannot finish Map0"), std::string::npos) << out;
     EXPECT_NE(out.find("level 6 Map5 lost"), std::string::npos) << out;
+}
+
+// A game whose win screen cannot be left (its button no longer takes taps): the bot stops with one line
+// rather than tapping for ever.
+TEST_F(BotTest, AScreenThatNeverGoesAwayStopsTheBot) {
+    AppOptions options;
+    options.headless = true;
+    options.autoplay = 2;
+    options.dataDir = (dir / "data").string();
+    AppHooks hooks;
+    hooks.loadScene = [] {
+        ASSERT_TRUE(LoadScene("Scenes/Main"));
+        for (GameObject* root : Engine::current().scene().rootGameObjects())
+            for (Button* b : root->GetComponentsInChildren<Button>(true))
+                if (b->gameObject()->name() == "bNext") b->SetInteractable(false);
+    };
+    hooks.runBot = [](App& app) { return Varnholt::RunBot(app); };
+    testing::internal::CaptureStderr();
+    int code = App(options, hooks).Run();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("the bot is stuck: the Win screen stayed up"), std::string::npos) << err;
 }

@@ -72,6 +72,9 @@ struct SceneTest : ::testing::Test {
         for (auto& l : log->lines())
             EXPECT_NE(l.level, platform::LogLevel::Error) << l.category << ": " << l.message;
         log.reset();
+        // Later tests that use the store without opening it get the build tree's default folder, not
+        // this test's (which would be made again after its removal and left behind).
+        platform::PlayerPrefs::SetDataDir({});
         std::filesystem::remove_all(dir);
     }
 

@@ -2,9 +2,13 @@
 #include "platform/data/json.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +22,7 @@
 #include "platform/data/resources.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 #include "platform/services/keyboard.h"
 #include "platform/ui/uisystem.h"
 #include "platform/window/window.h"
@@ -28,7 +33,19 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     CLI::App cli{"Cockpit Rush: pilot a walking mecha from inside its cockpit."};
     cli.add_flag("--headless", o.headless, "no window; fixed frame time; deterministic from --seed");
     cli.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+    // A range alone lets "nan" through (every comparison with it is false), and a NaN frame time never
+    // advances the game: a run that waits on it would never end.
+    auto finite = CLI::Validator(
+        [](std::string& text) -> std::string {
+            double v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+                return "'" + text + "' is not a finite decimal number";
+            return {};
+        },
+        "FINITE");
     cli.add_option("--dt", o.dt, "frame time in seconds for headless runs (default 1/60)")
+        ->check(finite)
         ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--seed", o.seed, "seed of the random source");
     cli.add_option("--data-dir", o.dataDir, "folder of the saved preferences");
@@ -38,7 +55,13 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     cli.add_option("--autoplay", o.autoplay, "a bot plays N levels")->check(CLI::NonNegativeNumber);
     cli.add_flag("--validate-levels", o.validateLevels,
                  "the bot plays every map and lists those it cannot finish");
-    cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG");
+    cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG (or JPEG for .jpg/.jpeg)")
+        ->check(CLI::Validator(
+            [](std::string& path) -> std::string {
+                if (!std::filesystem::path(path).has_extension() || IsImageFileName(path)) return {};
+                return path + ": a screenshot is written as .png, .jpg or .jpeg";
+            },
+            "IMAGE"));
     cli.add_option("--dump-state", o.dumpState, "write the game's state as JSON at exit");
     cli.add_option("--log", o.logCategories, "comma-separated debug log categories, or all");
     cli.add_option("--audio-out", o.audioOut, "headless: mix all sound into a WAV file");
@@ -256,6 +279,9 @@ void App::Step() {
         _lastTicks = now;
     }
     _clock += dt;
+    // Preference writes that met a lock or a full disk are retried here (in the background too), never
+    // waited for.
+    PlayerPrefs::Poll();
     ++_framesRun;
     if (_engine->isPaused()) {
         // The application is in the background: no game time passes, no physics runs, nothing is drawn.
@@ -276,14 +302,22 @@ nlohmann::json App::DumpState() {
 }
 
 bool App::WriteDump(const std::string& path) {
-    std::string text = DumpState().dump(2) + "\n";
+    // Stored strings may hold any bytes (an edited save): they are written with replacement characters
+    // rather than aborting the dump.
+    std::string text = DumpJson(DumpState(), 2) + "\n";
     if (path == "-" || path == "/dev/stdout") {
-        std::fputs(text.c_str(), stdout);
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            PLOG_ERROR("app", "cannot write the state dump to standard output");
+            return false;
+        }
         return true;
     }
-    std::ofstream out(path);
-    if (!out || !(out << text)) {
-        PLOG_ERROR("app", "cannot write the state dump to " << path);
+    // The bytes reach the file only when the stream is flushed: a full disk shows there, not before.
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out.fail()) {
+        PLOG_ERROR("app", "cannot write the state dump to " << path << " (" << std::strerror(errno) << ")");
         return false;
     }
     return true;

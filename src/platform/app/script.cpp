@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace platform {
 namespace {
+// Plain decimal numbers only: no hex, and nothing that is not finite (a time of "inf" or "nan" would
+// never come, and a position of "nan" spreads through every gesture).
 bool ParseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return end && *end == '\0';
+    const char* first = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
+    const char* last = s.data() + s.size();
+    float v = 0;
+    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+    out = v;
+    return true;
 }
 
 bool ParseEvent(std::vector<std::string>& w, size_t i, ScriptEvent& ev, std::string& why) {
@@ -84,7 +90,7 @@ std::optional<std::vector<ScriptLine>> ParseScript(const std::string& text, std:
         size_t evAt = 0;
         if (w[0] == "at") {
             if (w.size() < 2 || !ParseFloat(w[1], line.seconds) || line.seconds < 0)
-                why = "'at' needs a time T >= 0";
+                why = "'at' needs a time T >= 0 (a finite decimal number)";
             evAt = 2;
         } else if (w[0] == "on") {
             line.onState = true;

@@ -4,9 +4,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/data/codec.h"
@@ -18,18 +26,87 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "prefs.db";
+// The log is checkpointed off the main thread once it holds this many pages (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
+// While the file is locked or full, queued writes are retried at most this often.
+constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+// How long closing the store may wait for a lock to go before it gives up on the queued writes.
+constexpr int kCloseWaitMs = 1000;
 
-enum Stmt { kGet, kSet, kDelete, kDeleteAll, kList, kStmtCount };
+enum Stmt { kSet, kDelete, kDeleteAll, kBegin, kCommit, kRollback, kStmtCount };
 
 const char* const kSql[kStmtCount] = {
-    "SELECT type, value FROM prefs WHERE key = ?1",
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
-    "SELECT key, type, value FROM prefs ORDER BY key",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
 };
 
+// Checkpoints the write-ahead log on a thread of its own, over its own connection, so that copying the
+// log into the file (and its fsync) never runs inside a frame.
+class Checkpointer {
+  public:
+    void Start(std::string file) {
+        Stop();
+        _file = std::move(file);
+        _stop = false;
+        _wanted = false;
+        _thread = std::thread([this] { Run(); });
+    }
+    void Request() {
+        if (!_thread.joinable()) return;
+        {
+            std::lock_guard lock(_mutex);
+            _wanted = true;
+        }
+        _cv.notify_one();
+    }
+    void Stop() {
+        if (!_thread.joinable()) return;
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _cv.notify_one();
+        _thread.join();
+    }
+    ~Checkpointer() { Stop(); }
+
+  private:
+    void Run() {
+        sqlite3* db = nullptr;
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                _cv.wait(lock, [this] { return _wanted || _stop; });
+                if (_stop) break;
+                _wanted = false;
+            }
+            if (!db && sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                db = nullptr;
+                continue;
+            }
+            sqlite3_busy_timeout(db, 100);
+            // Passive: never waits for, nor holds up, the writer on the main thread.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        if (db) sqlite3_close_v2(db);
+    }
+
+    std::string _file;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    bool _wanted = false;
+    bool _stop = false;
+};
+
+// The values live in memory (reads never touch the file); every write goes to the file at once when it
+// can, and otherwise waits in a queue that is retried without blocking.
 struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmts[kStmtCount] = {};
@@ -37,11 +114,18 @@ struct Store {
     fs::path file;  // the file open, empty in memory
     bool opened = false;
     bool memory = false;
-    bool writeFailureReported = false;
+    std::map<std::string, PrefEntry, std::less<>> values;
+    // Writes not yet in the file: a wipe first, then each key's current value (or its deletion).
+    bool pendingWipe = false;
+    std::set<std::string, std::less<>> pendingKeys;
+    std::chrono::steady_clock::time_point nextRetry{};
+    bool waitReported = false;  // one line per spell of failed writes
+    Checkpointer checkpointer;
 
     ~Store() { CloseDb(); }
 
     void CloseDb() {
+        checkpointer.Stop();
         for (auto*& s : stmts) {
             if (s) sqlite3_finalize(s);
             s = nullptr;
@@ -49,6 +133,7 @@ struct Store {
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
+    size_t pending() const { return pendingKeys.size() + (pendingWipe ? 1 : 0); }
 };
 
 Store& store() {
@@ -56,71 +141,154 @@ Store& store() {
     return s;
 }
 
-// Schema, pragmas and statements on a fresh connection; false with `why` set when the file is unusable.
-bool Prepare(Store& s, std::string& why, int& code) {
-    auto fail = [&](int rc) {
-        code = rc;
-        why = sqlite3_errmsg(s.db);
-        return false;
-    };
-    sqlite3_busy_timeout(s.db, 2000);
-    sqlite3_extended_result_codes(s.db, 0);
-    // synchronous is a property of the connection: set it on every open.
-    const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
-    if (int rc = sqlite3_exec(s.db, setup, nullptr, nullptr, nullptr); rc != SQLITE_OK) return fail(rc);
-    // A file whose header reads well can still hold broken pages.
+// Only a file SQLite itself calls damaged may be moved aside; anything else (a full disk, a file the
+// user cannot read, a lock, a folder in the way) is a passing state of the machine, not of the file.
+bool IsDamage(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+struct OpenError {
+    int code = SQLITE_OK;
+    std::string why;
+};
+
+bool Fail(sqlite3* db, int rc, OpenError& err) {
+    err.code = rc;
+    err.why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return false;
+}
+
+// A file whose header reads well can still hold broken pages.
+bool QuickCheck(sqlite3* db, OpenError& err) {
     std::string check;
     int rc = sqlite3_exec(
-        s.db, "PRAGMA quick_check",
+        db, "PRAGMA quick_check",
         [](void* out, int, char** v, char**) {
             if (static_cast<std::string*>(out)->empty() && v[0]) *static_cast<std::string*>(out) = v[0];
             return 0;
         },
         &check, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    if (rc != SQLITE_OK) return Fail(db, rc, err);
     if (check != "ok") {
-        code = SQLITE_CORRUPT;
-        why = "integrity check: " + check;
-        return false;
-    }
-    for (int i = 0; i < kStmtCount; ++i)
-        if (int prc = sqlite3_prepare_v3(s.db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &s.stmts[i], nullptr);
-            prc != SQLITE_OK)
-            return fail(prc);
-    return true;
-}
-
-bool OpenAt(Store& s, const std::string& name, int flags, std::string& why, int& code) {
-    int rc = sqlite3_open_v2(name.c_str(), &s.db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        code = rc;
-        why = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc);
-        s.CloseDb();
-        return false;
-    }
-    if (!Prepare(s, why, code)) {
-        s.CloseDb();
+        err.code = SQLITE_CORRUPT;
+        err.why = "integrity check: " + check;
         return false;
     }
     return true;
 }
 
-bool OpenMemory(Store& s) {
-    std::string why;
-    int code = 0;
-    s.memory = true;
-    s.file.clear();
-    if (OpenAt(s, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why, code)) return true;
-    PLOG_ERROR("data",
-               "preferences: even an in-memory store failed (" << why << "); values will not be kept");
-    return false;
+// Every row into `out`; false when the table cannot be read at all.
+bool LoadRows(sqlite3* db, std::map<std::string, PrefEntry, std::less<>>& out, OpenError& err) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return Fail(db, rc, err);
+    auto text = [st](int col) {
+        const unsigned char* t = sqlite3_column_text(st, col);
+        int n = sqlite3_column_bytes(st, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(n)) : std::string();
+    };
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        PrefEntry e;
+        e.key = text(0);
+        int type = sqlite3_column_int(st, 1);
+        if (type == int(PrefType::Float)) {
+            e.type = PrefType::Float;
+            e.floatValue = float(sqlite3_column_double(st, 2));
+        } else if (type == int(PrefType::String)) {
+            e.type = PrefType::String;
+            e.stringValue = text(2);
+        } else {
+            e.type = PrefType::Int;
+            sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            e.intValue = int(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
+            if (v != e.intValue)
+                PLOG_WARN("data", "preferences: '" << e.key << "' holds " << v
+                                                   << ", beyond the range of an int; it reads as "
+                                                   << e.intValue);
+        }
+        std::string key = e.key;
+        out[std::move(key)] = std::move(e);
+    }
+    if (rc != SQLITE_DONE) Fail(db, rc, err);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
-// Another process holding the file is no damage: leave the file alone.
-bool IsBusy(int code) {
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+// Opens `file` for reading and writing: schema, pragmas, integrity, statements and every value.
+bool OpenFile(Store& s, const fs::path& file, OpenError& err) {
+    std::map<std::string, PrefEntry, std::less<>> values;
+    int rc = sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool ok = rc == SQLITE_OK || Fail(s.db, rc, err);
+    if (ok) {
+        // Opening may wait a little for another process; writes later never wait (they queue).
+        sqlite3_busy_timeout(s.db, 1000);
+        sqlite3_extended_result_codes(s.db, 0);
+        // synchronous is a property of the connection: set it on every open. The log is checkpointed by
+        // the store's own thread, not by whichever write happens to fill it.
+        const char* setup =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
+            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+        rc = sqlite3_exec(s.db, setup, nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK || Fail(s.db, rc, err);
+    }
+    ok = ok && QuickCheck(s.db, err);
+    // journal_mode answers with the mode it got rather than failing: a log that cannot be made leaves the
+    // file in its old mode, where a write would stall other readers; treat it as a file not usable now.
+    if (ok) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(s.db, "PRAGMA journal_mode", -1, &st, nullptr);
+        std::string mode;
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (mode != "wal") {
+            err.code = SQLITE_CANTOPEN;
+            err.why = "the write-ahead log cannot be made (journal mode '" + mode + "')";
+            ok = false;
+        }
+    }
+    for (int i = 0; ok && i < kStmtCount; ++i)
+        if (rc = sqlite3_prepare_v3(s.db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &s.stmts[i], nullptr);
+            rc != SQLITE_OK)
+            ok = Fail(s.db, rc, err);
+    ok = ok && LoadRows(s.db, values, err);
+    if (!ok) {
+        s.CloseDb();
+        return false;
+    }
+    sqlite3_busy_timeout(s.db, 0);
+    sqlite3_wal_hook(
+        s.db,
+        [](void* ctx, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) static_cast<Store*>(ctx)->checkpointer.Request();
+            return SQLITE_OK;
+        },
+        &s);
+    s.checkpointer.Start(file.string());
+    s.values = std::move(values);
+    return true;
+}
+
+// What can be read of a file that cannot be opened for writing; the file is not changed in any way.
+size_t ReadWhatCan(const fs::path& file, std::map<std::string, PrefEntry, std::less<>>& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return 0;
+    // First with its write-ahead log (the latest values), then the main file alone, trusted as it is.
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        std::string uri = "file:" + file.string() + query;
+        sqlite3* db = nullptr;
+        OpenError err;
+        std::map<std::string, PrefEntry, std::less<>> rows;
+        bool ok =
+            sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            LoadRows(db, rows, err);
+        sqlite3_close_v2(db);
+        if (ok) {
+            out = std::move(rows);
+            return out.size();
+        }
+    }
+    return 0;
 }
 
 fs::path AsideName(const fs::path& file) {
@@ -136,57 +304,106 @@ void EnsureOpen() {
     if (!s.opened) PlayerPrefs::Open(s.dir.empty() ? PlayerPrefs::DefaultDataDir() : s.dir);
 }
 
-sqlite3_stmt* Begin(Stmt which) {
-    EnsureOpen();
-    Store& s = store();
-    if (!s.db) return nullptr;
-    sqlite3_stmt* st = s.stmts[which];
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return st;
-}
-
 void BindKey(sqlite3_stmt* st, std::string_view key) {
     // Keys are always parameters, never part of the SQL text.
     sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-void RunWrite(sqlite3_stmt* st, std::string_view key) {
+int Step(Stmt which) {
+    sqlite3_stmt* st = store().stmts[which];
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+}
+
+// Writes one queued key's current value (or its absence).
+int WriteKey(Store& s, const std::string& key) {
+    auto it = s.values.find(key);
+    if (it == s.values.end()) {
+        BindKey(s.stmts[kDelete], key);
+        return Step(kDelete);
+    }
+    sqlite3_stmt* st = s.stmts[kSet];
+    const PrefEntry& e = it->second;
+    BindKey(st, key);
+    sqlite3_bind_int(st, 2, int(e.type));
+    switch (e.type) {
+        case PrefType::Int:
+            sqlite3_bind_int(st, 3, e.intValue);
+            break;
+        case PrefType::Float:
+            sqlite3_bind_double(st, 3, double(e.floatValue));
+            break;
+        case PrefType::String:
+            sqlite3_bind_text(st, 3, e.stringValue.data(), int(e.stringValue.size()), SQLITE_TRANSIENT);
+            break;
+    }
+    return Step(kSet);
+}
+
+// Moves the queue into the file: one statement for a single write, else one transaction. On failure
+// (a lock held by another process, a full disk) the queue stays as it was and is tried again later.
+bool Flush(Store& s) {
+    if (!s.db || s.pending() == 0) return true;
+    int rc = SQLITE_DONE;
+    bool single = s.pending() == 1;
+    if (!single && (rc = Step(kBegin)) != SQLITE_DONE) {
+        // nothing begun
+    } else {
+        if (s.pendingWipe) rc = Step(kDeleteAll);
+        for (auto it = s.pendingKeys.begin(); rc == SQLITE_DONE && it != s.pendingKeys.end(); ++it)
+            rc = WriteKey(s, *it);
+        if (!single) {
+            if (rc == SQLITE_DONE) rc = Step(kCommit);
+            if (rc != SQLITE_DONE && !sqlite3_get_autocommit(s.db)) Step(kRollback);
+        }
+    }
+    if (rc == SQLITE_DONE) {
+        size_t written = s.pending();
+        s.pendingWipe = false;
+        s.pendingKeys.clear();
+        if (s.waitReported) {
+            s.waitReported = false;
+            PLOG_INFO("data",
+                      "preferences: the " << written << " waiting writes are now in " << s.file.string());
+        }
+        return true;
+    }
+    s.nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
+    if (!s.waitReported) {
+        s.waitReported = true;
+        PLOG_ERROR("data", "preferences: cannot write to " << s.file.string() << " now ("
+                                                           << sqlite3_errmsg(s.db)
+                                                           << "); the values are kept in memory and written "
+                                                              "when it can be");
+    }
+    return false;
+}
+
+void Queue(std::string_view key) {
     Store& s = store();
-    if (rc != SQLITE_DONE && !s.writeFailureReported) {
-        s.writeFailureReported = true;
-        PLOG_ERROR("data", "preferences: writing '" << key << "' failed (" << sqlite3_errmsg(s.db)
-                                                    << "); later failures are not reported");
-    }
+    if (!s.db) return;
+    if (s.pendingKeys.find(key) == s.pendingKeys.end()) s.pendingKeys.emplace(key);
+    // A write waits behind the queue rather than for the lock: never more than one try per interval.
+    if (!s.waitReported || std::chrono::steady_clock::now() >= s.nextRetry) Flush(s);
 }
 
-void Write(std::string_view key, PrefType type, const auto& bindValue) {
-    sqlite3_stmt* st = Begin(kSet);
-    if (!st) return;
-    BindKey(st, key);
-    sqlite3_bind_int(st, 2, int(type));
-    bindValue(st);
-    RunWrite(st, key);
+void Put(std::string_view key, PrefEntry e) {
+    EnsureOpen();
+    Store& s = store();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) it = s.values.emplace(std::string(key), PrefEntry{}).first;
+    e.key = it->first;
+    it->second = std::move(e);
+    Queue(key);
 }
 
-// Steps the lookup of `key`; true when it holds a value of `type` (the statement then sits on its row).
-sqlite3_stmt* Lookup(std::string_view key, PrefType type) {
-    sqlite3_stmt* st = Begin(kGet);
-    if (!st) return nullptr;
-    BindKey(st, key);
-    if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != int(type)) {
-        sqlite3_reset(st);
-        return nullptr;
-    }
-    return st;
-}
-
-std::string ColumnText(sqlite3_stmt* st, int col) {
-    const unsigned char* t = sqlite3_column_text(st, col);
-    int n = sqlite3_column_bytes(st, col);
-    return t ? std::string(reinterpret_cast<const char*>(t), size_t(n)) : std::string();
+const PrefEntry* Find(std::string_view key, PrefType type) {
+    EnsureOpen();
+    Store& s = store();
+    auto it = s.values.find(key);
+    return it != s.values.end() && it->second.type == type ? &it->second : nullptr;
 }
 
 }  // namespace
@@ -202,11 +419,9 @@ fs::path PlayerPrefs::DefaultDataDir() {
 }
 
 bool PlayerPrefs::Open(fs::path dir) {
+    Close();
     Store& s = store();
-    s.CloseDb();
     s.opened = true;
-    s.memory = false;
-    s.writeFailureReported = false;
     s.dir = dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -214,57 +429,72 @@ bool PlayerPrefs::Open(fs::path dir) {
         PLOG_ERROR("data", "preferences: cannot create the folder "
                                << dir.string() << " (" << ec.message()
                                << "); keeping preferences in memory only");
-        OpenMemory(s);
+        s.memory = true;
         return false;
     }
     fs::path file = dir / kFileName;
-    std::string why;
-    int code = 0;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (OpenAt(s, file.string(), flags, why, code)) {
+    OpenError err;
+    if (OpenFile(s, file, err)) {
         s.file = file;
         return true;
     }
-    if (IsBusy(code)) {
-        PLOG_ERROR("data", "preferences: " << file.string() << " is locked by another process (" << why
-                                           << "); keeping preferences in memory only");
-        OpenMemory(s);
+    if (!IsDamage(err.code)) {
+        // Not the file's fault: leave it exactly as it is, play on what it holds, try again next time.
+        size_t n = ReadWhatCan(file, s.values);
+        s.memory = true;
+        PLOG_ERROR("data", "preferences: " << file.string() << " cannot be used now (" << err.why
+                                           << "); left untouched, its " << n
+                                           << " values are kept in memory only and the file is tried again "
+                                              "at the next start");
         return false;
     }
-    // Damaged or unreadable: keep it for inspection, start on defaults with a new file.
+    // Damaged: keep it for inspection, start on defaults with a new file.
     fs::path aside = AsideName(file);
     fs::rename(file, aside, ec);
     if (ec) {
-        PLOG_ERROR("data", "preferences: " << file.string() << " is unusable (" << why
+        PLOG_ERROR("data", "preferences: " << file.string() << " is damaged (" << err.why
                                            << ") and cannot be moved aside (" << ec.message()
                                            << "); keeping preferences in memory only");
-        OpenMemory(s);
+        s.memory = true;
         return false;
     }
     // The journal files belong to the damaged file.
     std::error_code ignore;
     fs::rename(file.string() + "-wal", aside.string() + "-wal", ignore);
     fs::remove(file.string() + "-shm", ignore);
-    std::string why2;
-    if (OpenAt(s, file.string(), flags, why2, code)) {
+    OpenError err2;
+    if (OpenFile(s, file, err2)) {
         s.file = file;
-        PLOG_ERROR("data", "preferences: " << file.string() << " was damaged (" << why << "); moved aside to "
-                                           << aside.string() << ", starting on defaults");
+        PLOG_ERROR("data", "preferences: " << file.string() << " was damaged (" << err.why
+                                           << "); moved aside to " << aside.string()
+                                           << ", starting on defaults");
         return true;
     }
-    PLOG_ERROR("data", "preferences: " << file.string() << " was damaged (" << why << "; moved aside to "
-                                       << aside.string() << ") and a new one cannot be made (" << why2
+    PLOG_ERROR("data", "preferences: " << file.string() << " was damaged (" << err.why << "; moved aside to "
+                                       << aside.string() << ") and a new one cannot be made (" << err2.why
                                        << "); keeping preferences in memory only");
-    OpenMemory(s);
+    s.memory = true;
     return false;
 }
 
 void PlayerPrefs::Close() {
     Store& s = store();
+    if (s.db && s.pending() > 0) {
+        // The last chance for writes still waiting on a lock: a bounded wait, then one line if they are lost.
+        sqlite3_busy_timeout(s.db, kCloseWaitMs);
+        size_t waiting = s.pending();
+        if (!Flush(s))
+            PLOG_ERROR("data", "preferences: " << waiting << " writes could not reach " << s.file.string()
+                                               << " before closing and are lost");
+    }
     s.CloseDb();
     s.opened = false;
     s.memory = false;
     s.file.clear();
+    s.values.clear();
+    s.pendingWipe = false;
+    s.pendingKeys.clear();
+    s.waitReported = false;
 }
 
 void PlayerPrefs::SetDataDir(fs::path dir) {
@@ -285,93 +515,87 @@ fs::path PlayerPrefs::filePath() {
 bool PlayerPrefs::inMemory() {
     return store().memory;
 }
+size_t PlayerPrefs::pendingWrites() {
+    return store().pending();
+}
+
+void PlayerPrefs::Poll() {
+    Store& s = store();
+    if (s.db && s.pending() > 0 && std::chrono::steady_clock::now() >= s.nextRetry) Flush(s);
+}
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
-    sqlite3_stmt* st = Lookup(key, PrefType::Int);
-    if (!st) return defaultValue;
-    int v = sqlite3_column_int(st, 1);
-    sqlite3_reset(st);
-    return v;
+    const PrefEntry* e = Find(key, PrefType::Int);
+    return e ? e->intValue : defaultValue;
 }
 
 void PlayerPrefs::SetInt(std::string_view key, int value) {
-    Write(key, PrefType::Int, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, value); });
+    PrefEntry e;
+    e.type = PrefType::Int;
+    e.intValue = value;
+    Put(key, std::move(e));
 }
 
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
-    sqlite3_stmt* st = Lookup(key, PrefType::Float);
-    if (!st) return defaultValue;
-    float v = float(sqlite3_column_double(st, 1));
-    sqlite3_reset(st);
-    return v;
+    const PrefEntry* e = Find(key, PrefType::Float);
+    return e ? e->floatValue : defaultValue;
 }
 
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
-    Write(key, PrefType::Float, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, double(value)); });
+    PrefEntry e;
+    e.type = PrefType::Float;
+    e.floatValue = value;
+    Put(key, std::move(e));
 }
 
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
-    sqlite3_stmt* st = Lookup(key, PrefType::String);
-    if (!st) return std::string(defaultValue);
-    std::string v = ColumnText(st, 1);
-    sqlite3_reset(st);
-    return v;
+    const PrefEntry* e = Find(key, PrefType::String);
+    return e ? e->stringValue : std::string(defaultValue);
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-    Write(key, PrefType::String, [&](sqlite3_stmt* st) {
-        sqlite3_bind_text(st, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    });
+    PrefEntry e;
+    e.type = PrefType::String;
+    e.stringValue = std::string(value);
+    Put(key, std::move(e));
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) {
-    sqlite3_stmt* st = Begin(kGet);
-    if (!st) return false;
-    BindKey(st, key);
-    bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    return found;
+    EnsureOpen();
+    const Store& s = store();
+    return s.values.find(key) != s.values.end();
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
-    sqlite3_stmt* st = Begin(kDelete);
-    if (!st) return;
-    BindKey(st, key);
-    RunWrite(st, key);
+    EnsureOpen();
+    Store& s = store();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    Queue(key);
 }
 
 void PlayerPrefs::DeleteAll() {
-    if (sqlite3_stmt* st = Begin(kDeleteAll)) RunWrite(st, "(all keys)");
+    EnsureOpen();
+    Store& s = store();
+    s.values.clear();
+    s.pendingKeys.clear();
+    if (!s.db) return;
+    s.pendingWipe = true;
+    if (!s.waitReported || std::chrono::steady_clock::now() >= s.nextRetry) Flush(s);
 }
 
 void PlayerPrefs::Save() {
     EnsureOpen();
     Store& s = store();
-    if (s.db && !s.memory)
-        sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    Flush(s);
+    s.checkpointer.Request();
 }
 
 std::vector<PrefEntry> PlayerPrefs::Entries() {
+    EnsureOpen();
     std::vector<PrefEntry> out;
-    sqlite3_stmt* st = Begin(kList);
-    if (!st) return out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        PrefEntry e;
-        e.key = ColumnText(st, 0);
-        int type = sqlite3_column_int(st, 1);
-        if (type == int(PrefType::Float)) {
-            e.type = PrefType::Float;
-            e.floatValue = float(sqlite3_column_double(st, 2));
-        } else if (type == int(PrefType::String)) {
-            e.type = PrefType::String;
-            e.stringValue = ColumnText(st, 2);
-        } else {
-            e.type = PrefType::Int;
-            e.intValue = sqlite3_column_int(st, 2);
-        }
-        out.push_back(std::move(e));
-    }
-    sqlite3_reset(st);
+    for (const auto& [key, e] : store().values) out.push_back(e);
     return out;
 }
 

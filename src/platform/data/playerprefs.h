@@ -11,10 +11,16 @@
 // key; HasKey is true for a key of any kind.
 //
 // The file is prefs.db in the data folder: $XDG_DATA_HOME/cockpit-rush/, else ~/.local/share/cockpit-rush/,
-// unless SetDataDir or Open names another. It opens on first use. A damaged or unreadable file is moved
-// aside as prefs.db.damaged-<unix time> with one log line and the store starts on defaults; if no file
-// can be used at all, the values live in memory for this run (one log line). The store never refuses to
-// start. Main thread only.
+// unless SetDataDir or Open names another. It opens on first use and its values are read into memory.
+// Only a file SQLite reports as damaged (not a database, corrupt, a failed integrity check) is moved aside
+// as prefs.db.damaged-<unix time>, with one log line, and the store starts on defaults. A file that cannot
+// be used for another reason (a full disk, no permission, a lock, a folder in the way of its log) is left
+// untouched: the store plays on what can be read of it, in memory for this run, says so in one line and
+// tries the file again at the next start. The store never refuses to start.
+//
+// A write never waits: when the file is locked by another process or the disk is full, writes queue in
+// memory (reads see them at once) and are retried by Poll, once a frame, and by later writes; none is lost
+// once the lock goes. The write-ahead log is checkpointed by a thread of the store's own. Main thread only.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -45,8 +51,13 @@ class PlayerPrefs {
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
-    // Writes already reach the file at once; Save also checkpoints it so it holds through a power loss.
+    // Writes already reach the file at once; Save retries queued ones and has the log checkpointed into
+    // the file (in the background) so that it holds through a power loss.
     static void Save();
+    // Retries queued writes without blocking; the app calls it once a frame.
+    static void Poll();
+    // Writes waiting for the file (a lock, a full disk); 0 when everything written is in the file.
+    static size_t pendingWrites();
 
     // Every key with its kind and value, ordered by key (the state dump).
     static std::vector<PrefEntry> Entries();

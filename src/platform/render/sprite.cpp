@@ -1,6 +1,10 @@
 #include "platform/render/sprite.h"
 
 #include <cassert>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/log.h"
@@ -32,13 +36,35 @@ bool LoadImageFile(const std::string& path, int& width, int& height, std::vector
     return true;
 }
 
+bool IsImageFileName(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
         PLOG_WARN("render", "no image to write to " << path);
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        PLOG_WARN("render", "cannot write " << path);
+    // Encoded in memory, then written with every error checked: stb's own file writer ignores a failed
+    // write or close (a full disk would pass for success).
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<uint8_t> bytes;
+    auto append = [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    int ok = ext == ".jpg" || ext == ".jpeg"
+                 ? stbi_write_jpg_to_func(append, &bytes, width, height, 4, rgba.data(), 92)
+                 : stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4);
+    std::FILE* f = ok ? std::fopen(path.c_str(), "wb") : nullptr;
+    bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
+        const char* why = ok ? std::strerror(errno) : "the image could not be encoded";
+        PLOG_WARN("render", "cannot write " << path << " (" << why << ")");
         return false;
     }
     return true;

@@ -34,6 +34,8 @@ class Sprite {
 
 // Image files. Rows from the top, 4 bytes a pixel. Both log a line and return false on failure.
 bool LoadImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
+// WritePng writes PNG, or JPEG when the name ends in .jpg or .jpeg (IsImageFileName: one of these).
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+bool IsImageFileName(const std::string& path);
 
 }  // namespace platform

@@ -65,6 +65,10 @@ TEST(CommandLine, BadInputGivesOneLineAndNonZeroExit) {
         {"--headless --script " + (dir / "bad.txt").string(), "script line 2"},
         {"--headless --pref LEVEL1=int:abc", "not a valid int"},
         {"--headless --frames -3", "--frames"},
+        // A frame time that is not a number would never advance the game: the bot would play for ever.
+        {"--headless --dt nan --autoplay 1", "--dt"},
+        {"--headless --dt inf", "--dt"},
+        {"--headless --frames 1 --screenshot " + (dir / "shot.gif").string(), "shot.gif"},
     };
     for (auto& c : cases) {
         RunResult r = RunGame(c.args + " --data-dir " + dir.string());
@@ -88,5 +92,40 @@ TEST(CommandLine, ScriptQuitsAndDumpsOnTheWay) {
     ASSERT_FALSE(e.is_discarded());
     EXPECT_LT(m["frames"].get<int>(), e["frames"].get<int>());
     EXPECT_LE(e["frames"].get<int>(), 32);  // stopped by the script's quit, not the default length
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenFailsTheRun) {
+    auto dir = TempDir("cli-full");
+    for (std::string opt : {"--dump-state", "--screenshot"}) {
+        RunResult r = RunGame("--headless --frames 2 --data-dir " + dir.string() + " " + opt + " /dev/full");
+        EXPECT_NE(r.code, 0) << opt << " -> " << r.err;
+        EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << opt << " -> " << r.err;
+    }
+    // The picture's format follows its name.
+    RunResult r = RunGame("--headless --frames 2 --data-dir " + dir.string() + " --screenshot " +
+                          (dir / "shot.jpg").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(dir / "shot.jpg", std::ios::binary);
+    std::array<unsigned char, 3> magic{};
+    in.read(reinterpret_cast<char*>(magic.data()), 3);
+    EXPECT_EQ(magic, (std::array<unsigned char, 3>{0xFF, 0xD8, 0xFF}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, StoredBytesThatAreNotUtf8StillDump) {
+    auto dir = TempDir("cli-utf8");
+    // A key and a value with a stray byte: this run stores them, the next one finds them in the file.
+    for (std::string pref : {"--pref $(printf 'K\\377=string:x\\376y')", ""}) {
+        auto out = dir / "out.json";
+        std::filesystem::remove(out);
+        RunResult r = RunGame("--headless --frames 1 --data-dir " + dir.string() + " " + pref +
+                              " --dump-state " + out.string());
+        ASSERT_EQ(r.code, 0) << pref << " -> " << r.err;
+        std::ifstream in(out);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << pref;
+        EXPECT_EQ(j["prefs"]["K\xEF\xBF\xBD"]["value"], "x\xEF\xBF\xBDy") << j["prefs"].dump();
+    }
     std::filesystem::remove_all(dir);
 }

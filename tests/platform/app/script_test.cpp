@@ -19,6 +19,7 @@ TEST(ScriptParse, AcceptsEveryEventAndComments) {
         err);
     ASSERT_TRUE(lines) << err;
     ASSERT_EQ(lines->size(), 11u);
+    EXPECT_FLOAT_EQ((*lines)[1].seconds, 1.f);
     EXPECT_EQ((*lines)[0].event.kind, ScriptEvent::Kind::Down);
     EXPECT_EQ((*lines)[0].event.y, 200.f);
     EXPECT_TRUE((*lines)[5].onState);
@@ -32,10 +33,21 @@ TEST(ScriptParse, RejectsMalformedLinesWithTheirNumber) {
         const char* text;
         const char* why;
     } cases[] = {
-        {"at x tap 1 2", "line 1: 'at' needs a time"}, {"\n\nat 1 tap 1", "line 3: 'tap' needs two numbers"},
-        {"at 1 fly", "unknown event 'fly'"},           {"tap 1 2", "starts with 'at T' or 'on STATE'"},
-        {"on Home +x quit", "bad delay +x"},           {"at 1 quit now", "takes nothing after it"},
+        {"at x tap 1 2", "line 1: 'at' needs a time"},
+        {"\n\nat 1 tap 1", "line 3: 'tap' needs two numbers"},
+        {"at 1 fly", "unknown event 'fly'"},
+        {"tap 1 2", "starts with 'at T' or 'on STATE'"},
+        {"on Home +x quit", "bad delay +x"},
+        {"at 1 quit now", "takes nothing after it"},
         {"at 1 click", "needs exactly one word"},
+        // Times and positions that are not plain finite numbers would never fire or would poison input.
+        {"at nan quit", "line 1: 'at' needs a time"},
+        {"at inf quit", "line 1: 'at' needs a time"},
+        {"at 1e999 quit", "line 1: 'at' needs a time"},
+        {"at 0x10 quit", "line 1: 'at' needs a time"},
+        {"on Home +inf quit", "bad delay +inf"},
+        {"at 1 down nan 5", "'down' needs two numbers"},
+        {"at 1 tap 1 -inf", "'tap' needs two numbers"},
     };
     for (auto& c : cases) {
         std::string err;

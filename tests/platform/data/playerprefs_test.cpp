@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/core/log.h"
@@ -170,6 +174,184 @@ TEST_F(PrefsTest, NoUsableFolderMeansAnInMemoryStore) {
     EXPECT_TRUE(PlayerPrefs::inMemory());
     PlayerPrefs::SetString("PSEUDO1", "Ann");
     EXPECT_EQ(PlayerPrefs::GetString("PSEUDO1"), "Ann");
+}
+
+// Every file in `dir` by name, with its size and a hash of its bytes: what "left untouched" is checked
+// against. The shared-memory index and an empty log are SQLite's own traces of reading and hold no data.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name == "prefs.db-shm" || (name == "prefs.db-wal" && e.is_regular_file() && e.file_size() == 0))
+            continue;
+        std::string bytes;
+        if (e.is_regular_file()) ReadWholeFile(e.path(), bytes);
+        out[e.path().filename().string()] = e.is_regular_file()
+                                                ? std::to_string(bytes.size()) + " bytes, hash " +
+                                                      std::to_string(std::hash<std::string>{}(bytes))
+                                                : "(folder)";
+    }
+    return out;
+}
+
+void Exec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A file that cannot be used for a reason other than damage is never moved aside or replaced: the run
+// goes on in memory with what could be read, and the next start uses the file again.
+TEST_F(PrefsTest, AFileThatIsNotDamagedIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> obstruct, clear;
+        int readable;  // of the two values written before
+    } cases[] = {
+        {"a folder in the way of the log",
+         [](const fs::path& d) { fs::create_directory(d / "prefs.db-wal"); },
+         [](const fs::path& d) { fs::remove(d / "prefs.db-wal"); }, 2},
+        {"a table without its primary key",
+         [](const fs::path& d) {
+             Exec(d / "prefs.db",
+                  "CREATE TABLE old AS SELECT * FROM prefs; DROP TABLE prefs; ALTER TABLE old RENAME TO "
+                  "prefs");
+         },
+         nullptr, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::SetInt("LEVEL1", 7);
+        PlayerPrefs::SetString("PSEUDO1", "Ann");
+        PlayerPrefs::Close();
+        c.obstruct(_dir);
+        auto before = Snapshot(_dir);
+        {
+            LogCapture log;
+            EXPECT_FALSE(PlayerPrefs::Open(_dir));
+            EXPECT_TRUE(PlayerPrefs::inMemory());
+            EXPECT_EQ(log.Count("left untouched", LogLevel::Error), 1);
+            EXPECT_EQ(log.lines().size(), 1u) << log.lines()[0].message;
+            EXPECT_EQ(PlayerPrefs::Entries().size(), size_t(c.readable));
+            EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+            PlayerPrefs::SetInt("LEVEL1", 8);  // this run's progress lives in memory
+            EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 8);
+            PlayerPrefs::Close();
+        }
+        EXPECT_EQ(Snapshot(_dir), before);
+        if (c.clear) {
+            c.clear(_dir);
+            ASSERT_TRUE(PlayerPrefs::Open(_dir));
+            EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+        }
+        PlayerPrefs::Close();
+        fs::remove_all(_dir);
+        ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    }
+}
+
+TEST_F(PrefsTest, AFileTheUserCannotReadIsLeftAlone) {
+    PlayerPrefs::SetInt("LEVEL1", 7);
+    PlayerPrefs::Close();
+    fs::permissions(_dir, fs::perms::all);
+    fs::permissions(_dir / "prefs.db", fs::perms::owner_read | fs::perms::owner_write);
+    if (getuid() != 0) GTEST_SKIP() << "needs root to play another user";
+    auto before = Snapshot(_dir);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Another user: the file is there but not theirs to read, the folder is theirs to write.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        LogCapture log;
+        bool opened = PlayerPrefs::Open(_dir);
+        PlayerPrefs::SetInt("LEVEL1", 2);
+        PlayerPrefs::Close();
+        _exit(!opened && log.Count("left untouched") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Snapshot(_dir), before);
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+}
+
+// A full disk at start, on a small file system of its own.
+TEST(PrefsDiskFull, AFullDiskAtStartKeepsTheSaveAndTheNextStartReadsIt) {
+    char tmpl[] = "/tmp/cockpit-prefs-full-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    ASSERT_TRUE(PlayerPrefs::Open(dir));
+    PlayerPrefs::SetInt("LEVEL1", 7);
+    PlayerPrefs::Close();
+    {
+        std::ofstream fill(dir / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (fill.write(block.data(), block.size())) {
+        }
+    }
+    auto before = Snapshot(dir);
+    {
+        LogCapture log;
+        PlayerPrefs::Open(dir);
+        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+        PlayerPrefs::SetInt("LEVEL1", 8);
+        PlayerPrefs::Close();
+        EXPECT_EQ(log.Count("damaged"), 0);
+    }
+    auto after = Snapshot(dir);
+    EXPECT_EQ(after.count("prefs.db"), 1u);
+    EXPECT_EQ(after["prefs.db"], before["prefs.db"]);
+    fs::remove(dir / "filler");
+    ASSERT_TRUE(PlayerPrefs::Open(dir));
+    EXPECT_GE(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+    PlayerPrefs::Close();
+    umount2(dir.c_str(), MNT_DETACH);
+    fs::remove_all(dir);
+}
+
+// Another process holding the write lock: writes neither wait for it nor get lost.
+TEST_F(PrefsTest, WritesQueueBehindALockAndLandWhenItGoes) {
+    PlayerPrefs::SetInt("LEVEL1", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((_dir / "prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    for (int i = 0; i < 50; ++i) PlayerPrefs::SetInt("K" + std::to_string(i), i);
+    PlayerPrefs::SetInt("LEVEL1", 9);
+    PlayerPrefs::DeleteKey("K3");
+    // Waiting in memory, readable at once; the lock is reported once, not once a write.
+    EXPECT_GT(PlayerPrefs::pendingWrites(), 0u);
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1"), 9);
+    EXPECT_FALSE(PlayerPrefs::HasKey("K3"));
+    EXPECT_EQ(log.Count("cannot write", LogLevel::Error), 1);
+    PlayerPrefs::Poll();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    PlayerPrefs::Save();
+    EXPECT_EQ(PlayerPrefs::pendingWrites(), 0u);
+    EXPECT_EQ(log.Count("cannot write", LogLevel::Error), 1);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1"), 9);
+    EXPECT_EQ(PlayerPrefs::GetInt("K49", -1), 49);
+    EXPECT_FALSE(PlayerPrefs::HasKey("K3"));
+    EXPECT_EQ(PlayerPrefs::Entries().size(), 50u);
+}
+
+TEST_F(PrefsTest, AnIntBeyondItsRangeReadsClampedWithALine) {
+    PlayerPrefs::Close();
+    Exec(_dir / "prefs.db", "INSERT INTO prefs VALUES('BIG', 0, 9999999999), ('SMALL', 0, -9999999999)");
+    LogCapture log;
+    ASSERT_TRUE(PlayerPrefs::Open(_dir));
+    EXPECT_EQ(PlayerPrefs::GetInt("BIG"), INT_MAX);
+    EXPECT_EQ(PlayerPrefs::GetInt("SMALL"), INT_MIN);
+    EXPECT_EQ(log.Count("beyond the range of an int", LogLevel::Warning), 2);
 }
 
 TEST(PrefsLocation, DataFolderFollowsXdgThenHome) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,21 @@ TEST_F(InputTest, KeyEventWithoutNameIsDroppedWithALogLine) {
     input.KeyDown("");
     EXPECT_EQ(input.queuedCount(), 0u);
     EXPECT_EQ(log.Count("without a key name", LogLevel::Warning), 1);
+}
+
+TEST_F(InputTest, PointersAtPositionsThatAreNotNumbersAreDroppedWithOneLine) {
+    LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int frame = 0; frame < 5; ++frame) {
+        input.PointerDown(0, {nan, 100});
+        input.PointerMove(0, {100, std::numeric_limits<float>::infinity()});
+        input.PointerUp(0, {nan, nan});
+        EXPECT_EQ(input.queuedCount(), 0u);
+        Frame();
+    }
+    EXPECT_TRUE(updates.empty());
+    EXPECT_EQ(log.Count("not a finite number", LogLevel::Warning), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(InputTest, PrimaryPointerTracksMouseAndFirstFinger) {
