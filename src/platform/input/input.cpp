@@ -51,12 +51,8 @@ void Input::ReleaseAll() {
 
 void Input::Queue(const PointerEvent& e) {
     // A position that is not a number would spread through gestures and the UI, and log every frame.
-    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
-        if (!_nonFiniteReported)
-            PLOG_WARN("input", "input: pointer events at a position that is not a finite number are dropped");
-        _nonFiniteReported = true;
-        return;
-    }
+    PLOG_FAIL_COND(!std::isfinite(e.position.x) || !std::isfinite(e.position.y), "input",
+                   "input: pointer events at a position that is not a finite number are dropped");
     _pointerQueue.push_back(e);
 }
 

@@ -101,7 +101,6 @@ class Input final : public ISystem {
     GestureHost _gestures;
     std::vector<std::weak_ptr<APointerReceiver>> _receivers;
     std::deque<PointerEvent> _pointerQueue;
-    bool _nonFiniteReported = false;
     std::deque<KeyEvent> _keyQueue;
     std::unordered_set<std::string> _keysHeld, _keysDown, _keysUp;
     struct Held {
