@@ -1,45 +1,315 @@
 #include "ads/adsmanager.h"
 
+#include "analytics/gdprmanager.h"
 #include "analytics/mmpmanager.h"
+#include "framework/ratemanager.h"
+#include "framework/soundmanager.h"
+#include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/services/analyticsservice.h"
+#include "platform/services/browser.h"
+#include "platform/ui/graphic.h"
 
 namespace Varnholt::GameUtils {
 
 using namespace platform;
 
+namespace {
+enum Format { kBanner, kInterstitial, kRewarded };
+constexpr float kLoadRetrySeconds = 2;
+
+void SetShown(const Ref<Image>& image, bool shown) {
+    if (image) image->gameObject()->SetActive(shown);
+}
+}  // namespace
+
 void AdsManager::Awake() {
     BaseManager::Awake();
+    SetShown(iBanner, false);
+    SetShown(iInterstitial, false);
+    if (auto* vh = vhManager(); vh && vh->vhConfig) {
+        SDK_KEY = vh->vhConfig->sdkKey;
+        DATA_PRIVACY_URL = vh->vhConfig->dataPrivacyUrl;
+    }
     bool anyId = !GetInterstitialKey().empty() || !GetRewardedKey().empty() || !GetBannerKey().empty();
     if (!anyId) {
         VHConfig::LogWarning("[Ads] not init");
         return;
     }
-    // The attribution services start (and with them the queued launch and retention events) even though
-    // no mediation service answers on this build.
+    // The attribution services start here, and with them the queued launch and retention events.
     if (auto* vh = vhManager(); vh && vh->mmpManager) vh->mmpManager->Init();
-    VHConfig::LogWarning("[Ads] the ad-mediation service is not available; every ad is refused");
+    InitializeMediation();
 }
 
-bool AdsManager::IsInterstitial(bool) const {
-    return false;
-}  // no interstitial is ever set up
+void AdsManager::InitializeMediation() {
+    AAdMediationService& ads = service();
+    Ref<AdsManager> self = this;
+    ads.SetSdkKey(SDK_KEY);
+    auto* vh = vhManager();
+    ads.SetUserId(vh && vh->vhConfig ? vh->vhConfig->deviceKey() : std::string());
+    ads.SetVerboseLogging(vh && vh->vhConfig && vh->vhConfig->HasLog(VHLogCategories::AdMediation));
+    ads.Initialize([self](const AdSdkConfiguration& config) {
+        if (self) self->OnSdkInitialized(config);
+    });
+}
 
-bool AdsManager::ShowInterstitial(std::function<void()> action, float, bool force) {
+void AdsManager::OnSdkInitialized(const AdSdkConfiguration& config) {
+    _sdkConfiguration = config;
+    if (config.consentDialogApplies) _hasDataPrivacy = true;
+    SetConsent();
+    SetupAds();
+}
+
+void AdsManager::SetConsent() {
+    auto* vh = vhManager();
+    bool consent = vh && vh->dataManager ? vh->dataManager->GetGdprAds() : true;
+    service().SetHasUserConsent(consent);
+    service().SetIsAgeRestrictedUser(false);
+}
+
+void AdsManager::SetupAds() {
+    auto* vh = vhManager();
+    tooSmallRevenuesCinder =
+        vh && vh->dataManager ? vh->dataManager->GetCinderRevenue() : std::map<std::string, double>{};
+    SetupBanner();
+    SetupInterstitial();
+    SetupRewarded();
+}
+
+void AdsManager::SetupBanner() {
+    const std::string id = GetBannerKey();
+    if (id.empty()) return;
+    _isEnableBanner = true;
+    AAdMediationService& ads = service();
+    Ref<AdsManager> self = this;
+    ads.CreateBanner(id, BannerPosition::BottomCenter);
+    ads.SetBannerPlacement(id, BANNER_PLACEMENT);
+    ads.banner.onClicked.AddListener([self](const std::string&, const AdInfo&) {
+        if (self && self->vhManager() && self->vhManager()->analyticsManager)
+            self->vhManager()->analyticsManager->BannerClick();
+    });
+    ads.banner.onLoaded.AddListener([self](const std::string&, const AdInfo&) {
+        if (self && self->vhManager() && self->vhManager()->analyticsManager)
+            self->vhManager()->analyticsManager->BannerShow();
+    });
+    ads.banner.onRevenuePaid.AddListener([self](const std::string&, const AdInfo& info) {
+        if (self) self->ReportAdRecord(info, kBanner);
+    });
+    auto* vh = vhManager();
+    if (vh && vh->vhConfig && vh->vhConfig->BannerDisplayOnInit) HideBanner(false);
+    ads.banner.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
+        if (self) self->OnAdRevenuePaidEventAnalytics(unit, info);
+    });
+}
+
+void AdsManager::SetupInterstitial() {
+    const std::string id = GetInterstitialKey();
+    if (id.empty()) return;
+    _isEnableInterstitial = true;
+    _delayInterstitial = GetInterstitialDelay();
+    AAdMediationService& ads = service();
+    AdFormatEvents& ev = ads.interstitial;
+    Ref<AdsManager> self = this;
+    ev.onLoadFailed.AddListener([self, id](const std::string&, const AdError&) {
+        if (self)
+            self->CallLater(kLoadRetrySeconds, [id] { AAdMediationService::Get().LoadInterstitial(id); });
+    });
+    ev.onDisplayFailed.AddListener([self, id](const std::string&, const AdError&, const AdInfo&) {
+        AAdMediationService::Get().LoadInterstitial(id);
+        if (!self) return;
+        // The caller is never left waiting: its action runs, music and the time scale come back and the
+        // placeholder hides, as after a closed ad (the pacing countdown is not restarted: nothing showed).
+        if (self->interstitialVisible) {
+            self->interstitialVisible = false;
+            self->TimeScaleOn();
+        }
+        self->ResumeMusic();
+        SetShown(self->iInterstitial, false);
+        if (auto action = std::move(self->aInterstitial)) {
+            self->aInterstitial = nullptr;
+            action();
+        }
+    });
+    ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
+        if (!self) return;
+        self->interstitialVisible = true;
+        self->TimeScaleOff();
+        auto* vh = self->vhManager();
+        if (vh && vh->analyticsManager) vh->analyticsManager->InterstitialShow();
+        if (vh && vh->dataManager) vh->dataManager->IncrementInterstitialsNb();
+    });
+    ev.onClicked.AddListener([self](const std::string&, const AdInfo&) {
+        if (self && self->vhManager() && self->vhManager()->analyticsManager)
+            self->vhManager()->analyticsManager->InterstitialClick();
+    });
+    ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
+        if (!self) return;
+        self->interstitialVisible = false;
+        self->TimeScaleOn();
+        AAdMediationService::Get().LoadInterstitial(id);
+        self->ResumeMusic();
+        SetShown(self->iInterstitial, false);
+        if (auto action = std::move(self->aInterstitial)) {
+            self->aInterstitial = nullptr;
+            action();
+        }
+        if (self) self->_delayInterstitial = self->GetInterstitialDelay();
+    });
+    ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
+        if (!self) return;
+        self->ReportAdRecord(info, kInterstitial);
+        self->OnAdRevenuePaidEventAnalytics(unit, info);
+    });
+    ads.LoadInterstitial(id);
+}
+
+void AdsManager::SetupRewarded() {
+    const std::string id = GetRewardedKey();
+    if (id.empty()) return;
+    _isEnableRewarded = true;
+    AAdMediationService& ads = service();
+    AdFormatEvents& ev = ads.rewarded;
+    Ref<AdsManager> self = this;
+    ev.onRewardReceived.AddListener([self](const std::string&, const AdInfo&) {
+        if (self) self->_finishRewarded = true;
+    });
+    ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
+        if (!self) return;
+        self->rewardedVisible = true;
+        self->TimeScaleOff();
+        auto* vh = self->vhManager();
+        if (vh && vh->analyticsManager) vh->analyticsManager->RewardedShow();
+        if (vh && vh->dataManager) vh->dataManager->IncrementRewardedsNb();
+    });
+    ev.onClicked.AddListener([self](const std::string&, const AdInfo&) {
+        if (self && self->vhManager() && self->vhManager()->analyticsManager)
+            self->vhManager()->analyticsManager->RewardedClick();
+    });
+    ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
+        if (!self) return;
+        self->rewardedVisible = false;
+        self->TimeScaleOn();
+        AAdMediationService::Get().LoadRewardedAd(id);
+        self->ResumeMusic();
+        // The reward is decided now, from whether the reward event came first.
+        if (auto action = std::move(self->aRewarded)) {
+            self->aRewarded = nullptr;
+            action(self->_finishRewarded);
+        }
+    });
+    ev.onLoadFailed.AddListener([self, id](const std::string&, const AdError&) {
+        if (self) self->CallLater(kLoadRetrySeconds, [id] { AAdMediationService::Get().LoadRewardedAd(id); });
+    });
+    ev.onDisplayFailed.AddListener([self, id](const std::string&, const AdError&, const AdInfo&) {
+        AAdMediationService::Get().LoadRewardedAd(id);
+        if (!self) return;
+        // The caller hears "no reward" instead of waiting for ever; music and the time scale come back.
+        if (self->rewardedVisible) {
+            self->rewardedVisible = false;
+            self->TimeScaleOn();
+        }
+        self->ResumeMusic();
+        if (auto action = std::move(self->aRewarded)) {
+            self->aRewarded = nullptr;
+            action(false);
+        }
+    });
+    ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
+        if (!self) return;
+        self->ReportAdRecord(info, kRewarded);
+        self->OnAdRevenuePaidEventAnalytics(unit, info);
+    });
+    ads.LoadRewardedAd(id);
+}
+
+void AdsManager::Update() {
+    // Real time: the spacing runs on through pauses and while an ad freezes the game.
+    if (_delayInterstitial > 0) _delayInterstitial -= Time::unscaledDeltaTime();
+    if (iLoader) iLoader->transform()->Rotate(glm::vec3(0, 0, 1), -270.f * Time::deltaTime());
+}
+
+bool AdsManager::IsInterstitial(bool force) const {
+    if (!_canDisplayInterstitial) return false;
+    if (!_isEnableInterstitial) return false;
+    if (!(_delayInterstitial <= 0 || force)) return false;
+    auto* vh = vhManager();
+    if (vh && vh->rateManager && vh->rateManager->IsShow()) return false;
+    return service().IsInterstitialReady(GetInterstitialKey());
+}
+
+bool AdsManager::IsRewardBasedVideo() const {
+    return _isEnableRewarded && service().IsRewardedAdReady(GetRewardedKey());
+}
+
+bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, bool force) {
     if (!IsInterstitial(force)) {
         _canDisplayInterstitial = true;
         if (action) action();
         return false;
     }
+    SetShown(iInterstitial, delai >= 0);
+    PauseMusic();
+    aInterstitial = std::move(action);
+    if (delai <= 0)
+        ShowInterstitialNow();
+    else
+        CallLater(delai, [this] { ShowInterstitialNow(); });
     return true;
 }
 
-bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
-    if (action) action(false);
-    return false;
+void AdsManager::ShowInterstitialNow() {
+    service().ShowInterstitial(GetInterstitialKey());
 }
 
-void AdsManager::HideBanner(bool) {
-    VHConfig::LogWarning("[Ads] not init");
+bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
+    aRewarded = std::move(action);
+    if (!IsRewardBasedVideo()) {
+        if (auto a = std::move(aRewarded)) {
+            aRewarded = nullptr;
+            a(false);
+        }
+        return false;
+    }
+    PauseMusic();
+    _finishRewarded = false;
+    service().ShowRewardedAd(GetRewardedKey());
+    return true;
+}
+
+void AdsManager::HideBanner(bool hide) {
+    if (!_isEnableBanner) {
+        VHConfig::LogWarning("[Ads] not init");
+        return;
+    }
+    _bannerHide = hide;
+    if (hide)
+        service().HideBanner(GetBannerKey());
+    else
+        service().ShowBanner(GetBannerKey());
+    SetShown(iBanner, !hide);
+}
+
+void AdsManager::DisplayGDPR() {
+    if (!_hasDataPrivacy) {
+        Browser::OpenURL(DATA_PRIVACY_URL);
+        return;
+    }
+    bool bannerShown = _isEnableBanner && !_bannerHide;
+    if (bannerShown) HideBanner(true);
+    auto* vh = vhManager();
+    Ref<AdsManager> self = this;
+    auto done = [self, bannerShown] {
+        if (!self) return;
+        self->SetConsent();
+        if (bannerShown) {
+            self->HideBanner(true);
+            self->HideBanner(false);
+        }
+    };
+    if (vh && vh->gdprManager)
+        vh->gdprManager->Show(done);
+    else
+        done();
 }
 
 void AdsManager::TimeScaleOff() {
@@ -49,6 +319,58 @@ void AdsManager::TimeScaleOff() {
 
 void AdsManager::TimeScaleOn() {
     Time::SetTimeScale(_onDisplayTimeScale);
+}
+
+void AdsManager::PauseMusic() {
+    if (auto* vh = vhManager(); vh && vh->soundManager) vh->soundManager->PauseMusic();
+}
+void AdsManager::ResumeMusic() {
+    if (auto* vh = vhManager(); vh && vh->soundManager) vh->soundManager->UnPauseMusic();
+}
+
+AdData AdsManager::OnAdRevenuePaidEvent(const std::string&, const AdInfo& info) const {
+    AdData d;
+    d.revenue = float(info.revenue);
+    d.country_code = service().GetSdkConfiguration().countryCode;
+    d.network_name = info.networkName;
+    d.ad_unit_id = info.adUnitId;
+    d.network_placement = info.networkPlacement;
+    d.placement = info.placement;
+    d.creative_id = info.creativeId;
+    return d;
+}
+
+void AdsManager::ReportAdRecord(const AdInfo& info, int format) {
+    auto* vh = vhManager();
+    if (!vh || !vh->analyticsManager) return;
+    SessionData& session = vh->analyticsManager->GetSession();
+    auto& list = format == kBanner         ? session.ads_banner
+                 : format == kInterstitial ? session.ads_interstitial
+                                           : session.ads_rewarded;
+    list.push_back(OnAdRevenuePaidEvent(info.adUnitId, info));
+}
+
+void AdsManager::OnAdRevenuePaidEventAnalytics(const std::string&, const AdInfo& info) {
+    double revenue = info.revenue;
+    const std::string country = service().GetSdkConfiguration().countryCode;
+    const std::string key = info.adFormat + info.networkName + country;
+    auto it = tooSmallRevenuesCinder.find(key);
+    if (it != tooSmallRevenuesCinder.end()) revenue += it->second;
+    auto* vh = vhManager();
+    if (revenue >= kRevenueThreshold) {
+        if (it != tooSmallRevenuesCinder.end()) tooSmallRevenuesCinder.erase(it);
+        // The analytics consent answer is honoured: declined, the event does not leave the device.
+        if (!vh || !vh->dataManager || vh->dataManager->GetGdprAnalytics())
+            AnalyticsService::LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
+                                                         {"ad_source", info.networkName},
+                                                         {"ad_unit_name", info.adUnitId},
+                                                         {"ad_format", info.adFormat},
+                                                         {"value", revenue},
+                                                         {"currency", std::string("USD")}});
+    } else {
+        tooSmallRevenuesCinder[key] = revenue;
+    }
+    if (vh && vh->dataManager) vh->dataManager->SetCinderRevenue(tooSmallRevenuesCinder);
 }
 
 float AdsManager::GetInterstitialDelay() const {

@@ -2,6 +2,7 @@
 #include "ads/ads.h"
 #include "ads/adsmanager.h"
 #include "platform/data/registry.h"
+#include "platform/ui/graphic.h"
 
 using namespace Varnholt::GameUtils;
 
@@ -10,5 +11,8 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AdsManager) {
     type.Base<BaseManager>()
         .Field("isConsentFlowShown", &AdsManager::isConsentFlowShown)
         .Field("consentFlowStatus", &AdsManager::consentFlowStatus)
-        .Field("delayInterstitialOverride", &AdsManager::delayInterstitialOverride);
+        .Field("delayInterstitialOverride", &AdsManager::delayInterstitialOverride)
+        .Field("iInterstitial", &AdsManager::iInterstitial)
+        .Field("iLoader", &AdsManager::iLoader)
+        .Field("iBanner", &AdsManager::iBanner);
 }

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/adsmanager.h"
 #include "bot/autopilot.h"
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "framework/vhmanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
 #include "platform/app/app.h"
@@ -68,6 +70,14 @@ class Runner {
                 _menuSince = Time::unscaledTime();
                 _clicked = false;
             }
+            // An ad on screen: the game is frozen; close it as a player would, once its close button shows.
+            if (AdOnScreen()) {
+                CloseAd();
+                _menuSince = Time::unscaledTime();  // a menu's stuck clock starts after the ad
+                _app.Step();
+                continue;
+            }
+            _adSeenAt = -1;
             if (s != States::Playing && s != States::None &&
                 Time::unscaledTime() - _menuSince > kMenuTimeLimit) {
                 std::fprintf(stderr, "cockpit-rush: the bot is stuck: the %s screen stayed up for %.0f s\n",
@@ -107,6 +117,25 @@ class Runner {
     }
 
   private:
+    bool AdOnScreen() const {
+        auto* vh = VHBehaviour::VHMANAGER.get();
+        return vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible();
+    }
+    // Real time: game time stands still while an ad is up.
+    void CloseAd() {
+        float now = Time::unscaledTime();
+        auto& ui = _app.engine().System<UISystem>();
+        if (!ui.FindControlObject("bAdClose")) {
+            _adSeenAt = -1;
+            return;
+        }
+        if (_adSeenAt < 0) _adSeenAt = now;
+        if (now - _adSeenAt >= kMenuDelay && now - _lastAdClick >= 1) {
+            ui.ClickByName("bAdClose");
+            _lastAdClick = now;
+        }
+    }
+
     // Takes the menu's button once it has been up for a moment, and again if the first tap went nowhere.
     void Click(const char* control, float now) {
         if (now - _since < kMenuDelay || (_clicked && now - _lastClick < 1)) return;
@@ -120,6 +149,7 @@ class Runner {
     AutoPilot _pilot;
     States _state = States::None;
     float _since = 0, _levelStart = 0, _lastClick = 0, _menuSince = 0;
+    float _adSeenAt = -1, _lastAdClick = -10;
     bool _clicked = false;
     Result _result;
 };

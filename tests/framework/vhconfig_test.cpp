@@ -15,7 +15,9 @@ TEST_F(FrameworkTest, ShippedAssetLoadsCleanlyAndKeepsDefaultsForWhatItOmits) {
     EXPECT_EQ(log->Count("[GameUtils][CONFIG]"), 0);
     EXPECT_TRUE(c->SoundEffect);
     EXPECT_TRUE(c->Vibration);
-    EXPECT_EQ(c->AndroidInterstitial, "") << "no ad unit: the ads manager refuses every ad";
+    EXPECT_FALSE(c->AndroidInterstitial.empty() || c->AndroidRewarded.empty() || c->AndroidBanner.empty())
+        << "the shipped game shows ads of every format";
+    EXPECT_EQ(c->sdkKey.size(), 86u);
 
     auto partial =
         VHConfig::FromJson(nlohmann::json::parse(R"({"SoundMusic": true, "ABSamples": ["a", "b"]})"), "t");

@@ -24,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/services/keyboard.h"
+#include "platform/services/simulatedads.h"
 #include "platform/ui/uisystem.h"
 #include "platform/window/window.h"
 
@@ -71,6 +72,12 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
             return web ? "" : "an http:// or https:// address";
         });
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
+    cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
+        ->check([](const std::string& text) {
+            SimulatedAdSettings s;
+            std::string why;
+            return ParseAdsOption(text, s, why) ? std::string() : why;
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -131,6 +138,7 @@ bool App::Start(std::string& error) {
     // Headless runs are silent unless they capture: no sound device is opened (nor complained about).
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
+    SimulatedAdService::SetCommandLine(_options.ads, _options.seed);
     if (!_options.script.empty()) {
         std::ifstream in(_options.script);
         if (!in) {

@@ -34,6 +34,7 @@ struct AppOptions {
     // Not on the command line: a headless run that still opens its offscreen window, so window-system
     // events (touch, focus, a phone's lifecycle) can be fed to it.
     bool offscreenWindow = false;
+    std::string ads;  // the simulated ad service: fill=F,latency=S,fail=KIND
 };
 
 // Parses the command line. Returns 0 to go on, -1 when help was shown (exit 0), or an exit code for a
