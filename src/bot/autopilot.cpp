@@ -25,7 +25,7 @@ namespace {
 
 // The mecha's profile (hitbox, cockpit, pilot) with a margin, in world units around the origin.
 constexpr float kHalfX = 3.7f;
-constexpr float kHalfZ = 2.8f;
+constexpr float kHalfZ = 4.4f;
 constexpr float kTop = 9.5f;
 constexpr float kFlyDrop = 7;      // the map sinks this much while the mecha flies
 constexpr float kSideSpeed = 4;    // what a lever gives

@@ -116,14 +116,20 @@ void Activator::EjectBomb() {
 void Activator::Action() {
     Mecha* m = PilotMecha();
     if (boost) {
-        if (m) m->Boost();
+        if (m && !_boostHeld) {
+            m->Boost();
+            _boostHeld = true;
+        }
         PlayPilotSound("Boost", 0.5f);
     }
     if (fly) {
         if (m) m->Fly(true);
         StartFlyLoop();
     }
-    if (charge && PLAYER) PLAYER->ChargeSpeed(0);  // no time limit
+    if (charge && PLAYER && !_chargeHeld) {
+        PLAYER->ChargeSpeed(0);  // no time limit
+        _chargeHeld = true;
+    }
     if (dive) {
         if (m) m->StopFly(false);
         PauseFlyLoop();
@@ -151,7 +157,12 @@ void Activator::ActionEnd(bool switchButton) {
         if (m) m->StopMoveL();
         PlayPilotSound("LeverDesactive", 1);
     }
-    if (boost && m) m->StopBoost(switchButton);
+    // Only a boost this station added is taken back; the end of one it never added lowers nothing
+    // (the walk/panel toggle ends every station, held or not).
+    if (boost && m) {
+        m->StopBoost(!_boostHeld);
+        _boostHeld = false;
+    }
     if (fly) {
         if (m) m->StopFly(switchButton);
         PauseFlyLoop();
@@ -160,7 +171,10 @@ void Activator::ActionEnd(bool switchButton) {
         if (m) m->Fly(false);  // the mecha rises again
         StartFlyLoop();
     }
-    if (charge && PLAYER) PLAYER->ChargeSpeedEnd();
+    if (charge && PLAYER && _chargeHeld) {
+        PLAYER->ChargeSpeedEnd();
+        _chargeHeld = false;
+    }
 }
 
 void Activator::PushButton(bool isActive, bool shouldSwitch) {

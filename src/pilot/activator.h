@@ -64,6 +64,10 @@ class Activator : public VHBehaviour {
     bool _activate = false;
     platform::Ref<platform::Animator> _buttonAnimator;
     int _count = 0;
+    // Whether this station's boost or charge is counted in the pilot's boosts: a station adds its own
+    // once while it is on and takes back exactly what it added, whatever toggles or panel presses come
+    // in between, so a boost never outlives the station that holds it.
+    bool _boostHeld = false, _chargeHeld = false;
 };
 
 class SwitchActive : public VHBehaviour {

@@ -153,7 +153,7 @@ void Mecha::ChargeSpeedEnd() {
     if (!PLAYER) return;
     if (map) PLAYER->speedMecha = map->speedMecha;
     if (PLAYER->EffectFx) PLAYER->EffectFx->Stop();
-    if (PLAYER->boostModeActivate) PLAYER->BoostMode();
+    if (PLAYER->boostModeActivate) PLAYER->ResumeBoost();  // this charge added no boost to take back
 }
 
 // ---- impacts --------------------------------------------------------------------------------------------

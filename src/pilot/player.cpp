@@ -16,6 +16,7 @@
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "menus/skill.h"
+#include "pilot/cockpitbounds.h"
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
@@ -90,12 +91,15 @@ void Player::SetCharacter() {
     }
     if (Map* map = CurrentMap()) speedMecha = speedMap = map->speedMecha;
     _mecha = GetComponentInChildren<Mecha>();
+    _bounds = _mecha ? _mecha->GetComponentInChildren<CockpitBounds>() : nullptr;
     if (_mecha && _mecha->Departure && character) {
         Transform* body = character->transform();
-        body->SetPosition(_mecha->Departure->position());
         body->SetParent(_mecha->Departure.get(), true);
     }
     ReferenceCharacter();
+    // Every level starts with the pilot standing on the departure point, however the last one ended
+    // (fallen after a crash, pushed about, thrown out).
+    PutOnDeparture();
     if (_mecha && _mecha->MechaCanvas) _mecha->MechaCanvas->SetActive(false);
     speed = _speedBase = 5 * (1 + Skill::Earned(Skill::Effect::FasterPilot));
     SetMove();
@@ -107,6 +111,19 @@ void Player::ReferenceCharacter() {
     if (_animator) {
         _animator->Rebind();
         _animator->speed = 1;
+    }
+}
+
+void Player::PutOnDeparture() {
+    if (!character) return;
+    Transform* body = character->transform();
+    if (_mecha && _mecha->Departure) {
+        body->SetPosition(_mecha->Departure->position());
+        body->SetRotation(_mecha->Departure->rotation());
+    }
+    if (_rbCharacter) {
+        _rbCharacter->SetVelocity({0, 0, 0});
+        _rbCharacter->SetAngularVelocity({0, 0, 0});
     }
 }
 
@@ -173,14 +190,22 @@ void Player::Stop() {
 
 void Player::FixedUpdate() {
     if (!_mecha) return;
+    // A pilot outside the cockpit (pushed out, fallen through) is back on its departure point at once,
+    // in any state: a cockpit is never left empty.
+    bool putBack = character && _bounds && !_bounds->Holds(character->transform()->position());
+    if (putBack) PutOnDeparture();
     if (VHMANAGER && VHMANAGER->adsManager && VHMANAGER->adsManager->IsInterstitialOrRewardedVisible())
         return;
     if (!IsPlaying()) return;
     float dt = Time::fixedDeltaTime();
-    if (isCharacterPlay && _rbCharacter && character) {
+    if (isCharacterPlay && _rbCharacter && character && !putBack) {
         Transform* body = character->transform();
         float pace = std::max(std::abs(_pan.x), std::abs(_pan.y));
-        _rbCharacter->MovePosition(body->position() + body->forward() * speed * dt * pace);
+        glm::vec3 target = body->position() + body->forward() * speed * dt * pace;
+        // The physics move is a teleport: it would climb or cross a wall at a run; the cockpit's bounds
+        // stop the run at the walls instead.
+        if (_bounds) target = _bounds->ClampWalk(target);
+        _rbCharacter->MovePosition(target);
     }
     Map* map = CurrentMap();
     if (!map) return;
@@ -263,7 +288,18 @@ void Player::ChargeSpeedEnd() {
     if (Map* map = CurrentMap()) speedMecha = map->speedMecha;
     if (EffectFx) EffectFx->Stop();
     _boostersActivated = std::max(0, _boostersActivated - 1);
-    if (boostModeActivate) BoostMode();
+    // Back to the boosts still held, without counting one more: re-entering boost mode here would leave
+    // the count one above the stations held, and that boost would never end.
+    if (boostModeActivate) ResumeBoost();
+}
+
+void Player::ResumeBoost() {
+    if (_boostersActivated >= 1) {
+        speedMecha = speedMap * 4 * float(_boostersActivated);
+        SetMechaAnimatorSpeed(4 * float(_boostersActivated));
+    } else if (!_isFlyActivated) {
+        boostModeActivate = false;
+    }
 }
 
 // ---- Player: bombs, hits, colours -----------------------------------------------------------------------

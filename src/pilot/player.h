@@ -18,6 +18,7 @@ class SkinnedMeshRenderer;
 namespace Varnholt {
 
 class Mecha;
+class CockpitBounds;
 class Bomb;
 
 class Character : public VHBehaviour {
@@ -84,6 +85,8 @@ class Player : public VHBehaviour {
     void EndFly(bool isSwitch);
     void ChargeSpeed(float time);
     void ChargeSpeedEnd();
+    // Travel speed and effort of the boosts in force, without counting a new one (after a charge).
+    void ResumeBoost();
 
     void Target();
     void ExplosionFx(Varnholt::Bomb* bomb);
@@ -101,8 +104,11 @@ class Player : public VHBehaviour {
     void Rotate(glm::vec2 v);
     void Stop();
     void SetMechaAnimatorSpeed(float s);
+    // Standing upright on the mecha's departure point, at rest.
+    void PutOnDeparture();
 
     platform::Ref<Mecha> _mecha;
+    platform::Ref<CockpitBounds> _bounds;  // the mecha's cockpit, where the pilot's feet stay
     platform::Ref<platform::Animator> _animator;
     platform::Ref<platform::Rigidbody> _rbCharacter;
     float _speedBase = 5;

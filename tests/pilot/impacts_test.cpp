@@ -20,7 +20,7 @@ namespace {
 class ImpactsTest : public PilotWorld {
   protected:
     // An obstacle just ahead of the mecha's hitbox, met within a few steps at the map's speed.
-    GameObject* ObstacleAhead(float z = 4.5f, const std::string& tag = "Obstacles") {
+    GameObject* ObstacleAhead(float z = 6.f, const std::string& tag = "Obstacles") {
         GameObject* o = AddObstacle({0, 5, z}, {4, 10, 1});
         o->SetTag(tag);
         return o;
@@ -204,7 +204,7 @@ TEST_F(ImpactsTest, HitsDuringARecoveryRepeatTheEffectsButTakeOneLife) {
 TEST_F(ImpactsTest, OnlyObstaclesAndAttacksHurt) {
     Load();
     Play();
-    ObstacleAhead(4.5f, "Obstacle");  // a bomb's target, not something that hurts
+    ObstacleAhead(6.f, "Obstacle");  // a bomb's target, not something that hurts
     Frames(40);
     EXPECT_FALSE(mecha()->getHit());
     EXPECT_EQ(mecha()->life(), 2);

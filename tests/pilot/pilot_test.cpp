@@ -1,5 +1,6 @@
 // The pilot in the cockpit: joystick handling, running, the bomb throw, the loss, colours and footsteps.
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "levels/cam.h"
 #include "pilot_world.h"
@@ -233,4 +234,89 @@ TEST_F(PilotTest, DesktopKeysRunThePilotAsTheJoystickDoes) {
     input.KeyUp("Right");
     Frames(1);
     EXPECT_FALSE(player()->animator()->GetBool("Run"));
+}
+
+namespace {
+// Where the pilot's feet are, in the cockpit's own frame (the floor's centre at its top).
+glm::vec3 InCockpit(PilotWorld& w, Transform* body, Mecha* m) {
+    (void)w;
+    return m->Activator->transform()->InverseTransformPoint(body->position());
+}
+float HipsTilt(Transform* body) {
+    Transform* hips = body->Find("Model/Hips");
+    return hips ? glm::degrees(glm::angle(hips->localRotation())) : 999.f;
+}
+}  // namespace
+
+// Held in any direction for 10 s, at the normal and at the doubled running speed, the pilot runs into
+// the walls and stays on the floor inside them, never leaving and never put back.
+TEST_F(PilotTest, PilotHeldInEveryDirectionStaysInsideTheCockpit) {
+    Load();
+    Play();
+    const glm::vec2 dirs[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (bool faster : {false, true}) {
+        if (faster) player()->FasterCharacter();
+        for (glm::vec2 d : dirs) {
+            SCOPED_TRACE(testing::Message() << (faster ? "faster " : "") << d.x << "," << d.y);
+            PutPilot(0, 0);
+            Frames(2);
+            menu()->uiJoystick->onMove.Invoke(d, Action::BEGAN);
+            menu()->uiJoystick->onMove.Invoke(d, Action::EXECUTING);
+            float farthest = 0;
+            bool out = false;
+            for (int i = 0; i < int(10 / kStep) && !out; ++i) {
+                Frames(1);
+                glm::vec3 p = InCockpit(*this, body(), mecha());
+                // The walls' inner faces stand 3.3 and 3.85 from the centre.
+                out = std::abs(p.x) > 3.3f || std::abs(p.z) > 3.85f || p.y < -0.1f || p.y > 0.5f;
+                farthest = std::max(farthest, std::max(std::abs(p.x), std::abs(p.z)));
+            }
+            EXPECT_FALSE(out) << "left the floor at " << InCockpit(*this, body(), mecha()).x << ", "
+                              << InCockpit(*this, body(), mecha()).z;
+            EXPECT_GT(farthest, 2.9f) << "it did run to the wall";
+            EXPECT_EQ(body()->parent(), mecha()->Departure.get());
+            menu()->uiJoystick->onMove.Invoke(d, Action::ENDED);
+        }
+    }
+}
+
+// A pilot pushed out of the cockpit anyway is back on the departure point at once.
+TEST_F(PilotTest, PilotOutsideTheCockpitIsPutBackOnTheDeparturePoint) {
+    Load();
+    Play();
+    for (glm::vec3 away : {glm::vec3(6, 0, 0), glm::vec3(0, -3, 0), glm::vec3(0, 0, -9)}) {
+        body()->SetPosition(mecha()->Departure->position() + away);
+        body()->gameObject()->GetComponent<Rigidbody>()->SetVelocity({0, -20, 0});
+        Frames(2);
+        EXPECT_NEAR(glm::distance(body()->position(), mecha()->Departure->position()), 0, 0.1f);
+        EXPECT_LT(glm::length(body()->gameObject()->GetComponent<Rigidbody>()->velocity()), 1.f);
+    }
+}
+
+// After a crash the pilot lies flat; at the next map's start (a retry) it stands on the departure point
+// again, in the new cockpit, and stays standing through play; after a win the same.
+TEST_F(PilotTest, PilotStandsInTheCockpitAfterACrashARetryAndAWin) {
+    Load();
+    Play();
+    mecha()->ImpactDamage();
+    Frames(int(2.2f / kStep));  // the recovery takes the first life
+    ASSERT_EQ(mecha()->life(), 1);
+    mecha()->ImpactDamage();
+    ASSERT_EQ(game()->state(), Game::States::Lose);
+    Frames(60);
+    EXPECT_GT(HipsTilt(body()), 60) << "the crash laid the pilot flat";
+    for (const char* how : {"retry", "win"}) {
+        SCOPED_TRACE(how);
+        NextLevel({});
+        ASSERT_TRUE(player()->character) << "the body outlived the old mecha";
+        EXPECT_EQ(body()->parent(), mecha()->Departure.get());
+        EXPECT_NEAR(glm::distance(body()->position(), mecha()->Departure->position()), 0, 0.05f);
+        EXPECT_LT(HipsTilt(body()), 1) << "standing at the map's start";
+        Play();
+        Frames(60);
+        EXPECT_LT(HipsTilt(body()), 15);
+        EXPECT_NEAR(glm::distance(body()->position(), mecha()->Departure->position()), 0, 0.1f);
+        game()->SetState(Game::States::Win);
+        Frames(30);
+    }
 }

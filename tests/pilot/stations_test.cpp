@@ -1,5 +1,7 @@
 // The cockpit's stations and the panel: the pilot's body walking onto trigger volumes, the movers, the
 // boss platform, the panel buttons pressed through the UI, and the walk/panel toggle.
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "pilot_world.h"
@@ -199,8 +201,10 @@ TEST_F(StationsTest, PanelButtonKinds) {
     const std::vector<Case> cases = {
         {true, false, {1, 0, 1, 0, 1}, {true, false, true, false, true}},
         {false, false, {1, 1, 0, 0, 1}, {true, true, false, false, true}},
-        {true, true, {1, 1, 1, 1, 2}, {true, true, true, true, true}},
-        {false, true, {1, 1, 1, 1, 2}, {true, true, true, true, true}},
+        // A one-shot turns its station on again after the refill; a station already on adds no second
+        // boost, which would outlast it.
+        {true, true, {1, 1, 1, 1, 1}, {true, true, true, true, true}},
+        {false, true, {1, 1, 1, 1, 1}, {true, true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "held " << c.held << " fill " << c.fill);
@@ -280,9 +284,9 @@ TEST_F(StationsTest, WalkPanelToggleLowersEveryCountAndEndsWhatThePilotStoodOn) 
     }
     EXPECT_FALSE(Station("Boost")->activate());
     EXPECT_FALSE(Typing());
-    // The switch's end keeps the boost in force.
-    EXPECT_EQ(player()->boostersActivated(), 1);
-    EXPECT_FLOAT_EQ(player()->speedMecha, 16);
+    // The pilot no longer holds the boost lever: the boost ends with it.
+    EXPECT_EQ(player()->boostersActivated(), 0);
+    EXPECT_FLOAT_EQ(player()->speedMecha, 4);
     EXPECT_NEAR(player()->character->skin()->materials.front().color.a, 0.05f, 1e-6);
 
     TogglePanel();
@@ -294,6 +298,57 @@ TEST_F(StationsTest, WalkPanelToggleLowersEveryCountAndEndsWhatThePilotStoodOn) 
             << "lowered again (the re-enabled pad may count a step)";
     }
     EXPECT_FLOAT_EQ(player()->character->skin()->materials.front().color.a, 1);
+}
+
+// A boost lasts exactly as long as a boost station is held: whatever toggles, panel presses and charges
+// come in between, the speed is the map's once no boost station is held.
+TEST_F(StationsTest, BoostEndsWithTheLastBoostStationHeld) {
+    struct Case {
+        const char* name;
+        std::function<void()> whileHeld;
+        int boostsHeld;  // while the pilot still stands on the lever, after whileHeld
+    };
+    const std::vector<Case> cases = {
+        {"toggle twice", [this] { TogglePanel(), TogglePanel(); }, 1},
+        {"toggle four times",
+         [this] {
+             for (int i = 0; i < 4; ++i) TogglePanel();
+         },
+         1},
+        {"menu charge during the boost",
+         [this] {
+             player()->ChargeSpeed(1);
+             Frames(5);
+             EXPECT_FLOAT_EQ(player()->speedMecha, 50);
+             Frames(60);  // the charge is over
+         },
+         1},
+        {"charge station during the boost",
+         [this] {
+             StandOn("Charge");
+             EXPECT_FLOAT_EQ(player()->speedMecha, 50);
+             StandOn("Boost");
+         },
+         1},
+        {"the panel's boost pressed again", [this] { Station("Boost")->PushButton(true, false); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        Play();
+        StandOn("Boost");
+        ASSERT_EQ(player()->boostersActivated(), 1);
+        c.whileHeld();
+        EXPECT_EQ(player()->boostersActivated(), c.boostsHeld);
+        EXPECT_FLOAT_EQ(player()->speedMecha, 16);
+        StepAway();
+        EXPECT_EQ(player()->boostersActivated(), 0);
+        EXPECT_FLOAT_EQ(player()->speedMecha, 4);
+        EXPECT_FLOAT_EQ(mecha()->animator->speed, 1);
+        EXPECT_FALSE(player()->boostModeActivate);
+        Frames(100);
+        EXPECT_FLOAT_EQ(player()->speedMecha, 4) << "and it stays so";
+    }
 }
 
 TEST_F(StationsTest, EndOfPlayClearsOnlyTheActiveFlagAndTheNextLevelClearsBoosts) {

@@ -82,7 +82,6 @@ TEST_F(TravelTest, SpeedTableOfBoostsFlightAndCharges) {
              p.ChargeSpeedEnd();
          },
          0, 4, 1, false, false},
-        // The charge's end re-enters boost mode, which counts one boost more than before the charge.
         {"charge during boost",
          [](Player& p) {
              p.BoostMode();
@@ -95,7 +94,16 @@ TEST_F(TravelTest, SpeedTableOfBoostsFlightAndCharges) {
              p.ChargeSpeed(0);
              p.ChargeSpeedEnd();
          },
-         2, 32, 8, true, false},
+         1, 16, 4, true, false},
+        // The boost ends before the charge does: nothing is left in force.
+        {"charge outlasts the boost",
+         [](Player& p) {
+             p.BoostMode();
+             p.ChargeSpeed(0);
+             p.StopBoost(false);
+             p.ChargeSpeedEnd();
+         },
+         0, 4, 1, false, false},
         // Ends of stations that never started (the walk/panel toggle ends every station) owe nothing: a
         // boost afterwards still travels at four times the map's speed, not at zero.
         {"unstarted charge end, then boost",

@@ -169,23 +169,26 @@ def button():
 
 def gun():
     # Four shots a second while the station is on: each recoil of the barrel fires one bullet.
-    g = two_state("Gun", [pos("Barrel", [(0, [0, -1.6, 0.6]), (1, [0, -1.6, 0.6])])],
-                  [pos("Barrel", [(0, [0, -1.6, 0.6]), (0.05, [0, -1.6, 0.2]), (0.25, [0, -1.6, 0.6])])],
-                  on_loop=True, on_len=0.25)
+    rest, back = [0, 0, 1.3], [0, 0, 0.9]
+    g = two_state("Gun", [pos("Barrel", [(0, rest), (1, rest)])],
+                  [pos("Barrel", [(0, rest), (0.05, back), (0.25, rest)])], on_loop=True, on_len=0.25)
     g["clips"][1]["events"] = [{"time": 0.05, "function": "Shoot"}]
     return g
 
 
-DRILL_IN = [2.7, -3.0, -2.0]  # the drill's reach (prefabs.py), at rest and out
-DRILL_OUT = [2.7, -3.0, 4.0]
+# The drill's reach (prefabs.py), at rest inside the body and out ahead of the cockpit's front, in the
+# drill arm's frame (the arm sits on the cockpit's front-left corner, 4.3 above the hips).
+DRILL_IN = [2.95, -4.8, -3.65]
+DRILL_OUT = [2.95, -4.8, 3.4]
 
 
 def drill():
-    return two_state("Drill", [rot("Bit", [(0, [90, 0, 0]), (1, [90, 0, 0])]),
-                               pos("Bit", [(0, [0, -2.0, 0.6]), (1, [0, -2.0, 0.6])]),
+    # The bit spins about its own axis (the child of the tipped-over bit) and pushes out a little.
+    return two_state("Drill", [rot("Bit/Spin", [(0, [0, 0, 0]), (1, [0, 0, 0])]),
+                               pos("Bit", [(0, [0, 0, 0.5]), (1, [0, 0, 0.5])]),
                                pos("DrillReach", [(0, DRILL_IN), (1, DRILL_IN)])],
-                     [rot("Bit", [(0, [90, 0, 0]), (0.1, [90, 120, 0]), (0.2, [90, 240, 0]), (0.3, [90, 360, 0])]),
-                      pos("Bit", [(0, [0, -2.0, 2.2]), (0.3, [0, -2.0, 2.2])]),
+                     [rot("Bit/Spin", [(0, [0, 0, 0]), (0.1, [0, 120, 0]), (0.2, [0, 240, 0]), (0.3, [0, 360, 0])]),
+                      pos("Bit", [(0, [0, 0, 1.3]), (0.3, [0, 0, 1.3])]),
                       pos("DrillReach", [(0, DRILL_OUT), (0.3, DRILL_OUT)])],
                      on_loop=True, on_len=0.3)
 

@@ -4,6 +4,7 @@ assets/Prefabs/. Art is primitive meshes with coloured materials.
 
 World frame: the mecha stands at the origin facing +z. Its hitbox spans y 0..7; the cockpit floor's top is
 at y 7.5, where the pilot walks among the stations."""
+import math
 import os
 import sys
 
@@ -15,47 +16,110 @@ from content import (animator, asset, box, capsule, comp, image, label, mesh, ob
 MECHA_LAYER = 9  # the mecha, its cockpit and the pilot
 OBSTACLE_LAYER = 11
 
-# Hitbox of the mecha: the collider that obstacles hit and that a recovery switches off.
-HITBOX_SIZE = [5, 7, 4]
-HITBOX_CENTER = [0, 3.5, 0.5]
-COCKPIT_Y = 7.0  # floor bottom; top at 7.5
+# The cockpit: a floor with a low rim, inside invisible walls as high as the pilot. COCKPIT_Y is the
+# floor's bottom; its top (where the pilot walks) is 0.5 higher.
+COCKPIT_Y = 7.0
+INNER_X, INNER_Z = 3.3, 3.85  # half extents of the walkable floor, inside the walls
+WALL = 0.2
+RIM_HEIGHT = 0.45  # the visible rim above the floor
+BOUND_HEIGHT = 2.0  # the invisible walls above the floor: the pilot cannot climb them
+PILOT_RADIUS = 0.25
 
-# Stations on the cockpit floor: name, flags, (x, z), kind of handle. The pilot starts at (0, -1.4).
+# Hitbox of the mecha: the collider that obstacles hit and that a recovery switches off: the body under
+# the cockpit, as wide and deep as the cockpit. The cockpit's floor and invisible walls above it (children
+# of the same body) hit too, so the volume that meets obstacles is the whole visible mecha, from the
+# ground to the top of the walls (9.5): what hits is what a player sees touch it. The pilot inside is
+# never inside the hitbox.
+HITBOX_SIZE = [2 * (INNER_X + WALL), COCKPIT_Y, 2 * (INNER_Z + WALL)]
+HITBOX_CENTER = [0, HITBOX_SIZE[1] / 2, 0]
+
+# Stations on the cockpit floor: name, flags, (x, z), kind of handle, colour. They stand on an ellipse
+# round the floor's centre, so the straight run between any two of them (and from the departure point)
+# passes clear of every other station's pad: nothing switches on by the way. The departure point is the
+# ellipse's back-centre place; the plain mecha's fly station is the diver's dive station.
+STATION_A, STATION_B = 2.9, 3.45
+PAD_TRIGGER = 0.6  # the trigger's side; the pilot's capsule must overlap it
+
+
+def ring(i):
+    a = math.radians(30 + 40 * i)
+    return (round(STATION_A * math.cos(a), 3), round(STATION_B * math.sin(a), 3))
+
+
+DEPARTURE = ring(6)
 STATIONS = [
-    ("LeverL", {"moverL": True}, (-2.1, 1.5), "lever", "#3FA7FF"),
-    ("LeverR", {"moverR": True}, (2.1, 1.5), "lever", "#3FA7FF"),
-    ("Boost", {"boost": True}, (0.0, 1.7), "button", "#FF8A1F"),
-    ("Fly", {"fly": True}, (-2.1, -0.2), "button", "#7FE07F"),
-    ("Charge", {"charge": True}, (2.1, -0.2), "button", "#FFD23F"),
-    ("Gun", {"gun": True}, (2.1, -1.7), "button", "#E04848"),
-    ("Drill", {"drill": True}, (-2.1, -1.7), "button", "#B07FE0"),
-    ("Bomb", {"bomb": True}, (0.9, 0.2), "button", "#404040"),
-    ("Dive", {"dive": True}, (-0.9, 0.2), "button", "#3FD0D0"),
+    ("LeverL", {"moverL": True}, ring(5), "lever", "#3FA7FF"),
+    ("LeverR", {"moverR": True}, ring(7), "lever", "#3FA7FF"),
+    ("Drill", {"drill": True}, ring(4), "drill", "#B07FE0"),
+    ("Gun", {"gun": True}, ring(8), "gun", "#E04848"),
+    ("Fly", {"fly": True}, ring(3), "fly", "#7FE07F"),
+    ("Dive", {"dive": True}, ring(3), "dive", "#3FD0D0"),
+    ("Bomb", {"bomb": True}, ring(0), "bomb", "#505050"),
+    ("Charge", {"charge": True}, ring(2), "charge", "#FFD23F"),
+    ("Boost", {"boost": True}, ring(1), "boost", "#FF8A1F"),
 ]
 # The part of the mecha a station drives (its `animator`).
 STATION_PARTS = {"Gun": "Model/Hips/ArmR", "Drill": "Model/Hips/ArmL", "Bomb": "Model/Hips/Hatch"}
 
 
+def icon(kind, color):
+    """A station's sign on its cap, made of primitives, readable from the camera above and behind."""
+    dark = "#20252B"
+    if kind == "boost":  # a double chevron pointing ahead
+        return [obj("Chev%d" % i, pos=(sx * 0.09, 0.05, dz), rot=(0, sx * 45, 0), scale=(0.08, 0.06, 0.3),
+                    components=[mesh("Cube", dark)]) for i, (sx, dz) in enumerate(
+                        [(1, 0.05), (-1, 0.05), (1, -0.15), (-1, -0.15)])]
+    if kind == "dive":  # a chevron pointing down the screen (back)
+        return [obj("Chev%d" % i, pos=(sx * 0.09, 0.05, 0), rot=(0, -sx * 45, 0), scale=(0.08, 0.06, 0.3),
+                    components=[mesh("Cube", dark)]) for i, sx in enumerate((1, -1))]
+    if kind == "charge":  # a bolt
+        return [obj("Bolt0", pos=(0.05, 0.05, 0.1), rot=(0, 30, 0), scale=(0.08, 0.06, 0.28),
+                    components=[mesh("Cube", dark)]),
+                obj("Bolt1", pos=(0, 0.05, 0), rot=(0, 90, 0), scale=(0.08, 0.06, 0.16), components=[mesh("Cube", dark)]),
+                obj("Bolt2", pos=(-0.05, 0.05, -0.1), rot=(0, 30, 0), scale=(0.08, 0.06, 0.28),
+                    components=[mesh("Cube", dark)])]
+    if kind == "fly":  # wings
+        return [obj("Wing", pos=(0, 0.05, 0), scale=(0.5, 0.05, 0.12), components=[mesh("Cube", dark)]),
+                obj("Body", pos=(0, 0.06, 0), scale=(0.1, 0.06, 0.34), components=[mesh("Cube", dark)])]
+    if kind == "bomb":  # a bomb with its fuse
+        return [obj("Ball", pos=(0, 0.14, 0), scale=0.3, components=[mesh("Sphere", "#101010")]),
+                obj("Fuse", pos=(0, 0.3, 0), scale=(0.05, 0.06, 0.05), components=[mesh("Cylinder", "#FFB040")])]
+    if kind == "gun":  # a barrel pointing ahead
+        return [obj("Barrel", pos=(0, 0.1, 0.05), rot=(90, 0, 0), scale=(0.12, 0.2, 0.12),
+                    components=[mesh("Cylinder", dark)]),
+                obj("Grip", pos=(0, 0.07, -0.12), scale=(0.1, 0.08, 0.12), components=[mesh("Cube", dark)])]
+    if kind == "drill":  # a bit narrowing ahead
+        return [obj("Bit%d" % i, pos=(0, 0.1, -0.1 + 0.11 * i), rot=(90, 0, 0), scale=(w, 0.06, w),
+                    components=[mesh("Cylinder", dark)]) for i, w in enumerate((0.28, 0.2, 0.12))]
+    return []
+
+
 def station(name, flags, xz, kind, color):
     x, z = xz
-    handle = "Handle" if kind == "lever" else "Cap"
     if kind == "lever":
+        handle = "Handle"
+        arrow = 1 if flags.get("moverR") else -1
         visual = [
-            obj("Base", pos=(0, 0.15, 0), scale=(0.8, 0.3, 0.5), components=[mesh("Cube", "#50565E")]),
-            obj("Handle", pos=(0, 0.3, 0), rot=(-25, 0, 0), children=[
-                obj("Grip", pos=(0, 0.45, 0), scale=(0.12, 0.9, 0.12), components=[mesh("Cylinder", "#B0B6BE")]),
-                obj("Knob", pos=(0, 0.95, 0), scale=0.3, components=[mesh("Sphere", color)])]),
+            obj("Base", pos=(0, 0.1, 0), scale=(0.7, 0.2, 0.45), components=[mesh("Cube", "#50565E")]),
+            # Which way it steps: an arrow on the pad pointing left or right.
+            obj("Arrow", pos=(arrow * 0.2, 0.22, -0.3), rot=(0, 90, 0), scale=(0.08, 0.05, 0.3),
+                components=[mesh("Cube", "#FFFFFF")]),
+            obj("Handle", pos=(0, 0.2, 0), rot=(-25, 0, 0), children=[
+                obj("Grip", pos=(0, 0.35, 0), scale=(0.1, 0.7, 0.1), components=[mesh("Cylinder", "#B0B6BE")]),
+                obj("Knob", pos=(0, 0.75, 0), scale=0.28, components=[mesh("Sphere", color)])]),
         ]
     else:
+        handle = "Cap"
         visual = [
-            obj("Base", pos=(0, 0.08, 0), scale=(0.9, 0.16, 0.9), components=[mesh("Cube", "#50565E")]),
-            obj("Cap", pos=(0, 0.25, 0), children=[
-                obj("Top", scale=(0.6, 0.12, 0.6), components=[mesh("Cylinder", color)])]),
+            obj("Base", pos=(0, 0.06, 0), scale=(0.7, 0.12, 0.7), components=[mesh("Cube", "#50565E")]),
+            obj("Cap", pos=(0, 0.18, 0), children=[
+                obj("Top", scale=(0.62, 0.08, 0.62), components=[mesh("Cylinder", color)]),
+                obj("Sign", scale=1.4, children=icon(kind, color))]),
         ]
     fields = dict(flags)
     fields["commands"] = ref("Cockpit/Activator/%s/%s" % (name, handle))  # paths start at the mecha's root
-    pad = obj("Pad", pos=(0, 0.01, 0), scale=(1.1, 0.02, 1.1), components=[mesh("Cube", color)])
-    comps = [box(size=[1.1, 1.2, 1.1], center=[0, 0.6, 0], trigger=True),
+    pad = obj("Pad", pos=(0, 0.01, 0), scale=(0.8, 0.02, 0.8), components=[mesh("Cube", color)])
+    comps = [box(size=[PAD_TRIGGER, 1.2, PAD_TRIGGER], center=[0, 0.6, 0], trigger=True),
              animator("Lever" if kind == "lever" else "Button"),
              comp("Activator", **fields)]
     if flags.get("bomb"):
@@ -115,47 +179,58 @@ def mecha_canvas():
 
 # The drill's reach: a "Destroyer" volume across the mecha's width that the drilling clip pushes out in front
 # of the body (DRILL_OUT) and pulls back inside it at rest (DRILL_IN), both in the drill arm's frame.
-DRILL_IN = [2.7, -3.0, -2.0]
-DRILL_OUT = [2.7, -3.0, 4.0]
+DRILL_IN = [2.95, -4.8, -3.65]  # the drill arm sits on the cockpit's front-left corner, 4.3 above the hips
+DRILL_OUT = [2.95, -4.8, 3.4]
 
 
 def drill_reach():
     return obj("DrillReach", tag="Destroyer", layer=hazards.PROJECTILE_LAYER, pos=DRILL_IN,
-               components=[box(size=[6.5, 6, 3], trigger=True)])
+               components=[box(size=[7.0, 6, 3], trigger=True)])
 
 
 def mecha_model():
     mats = [("MechaHull0", "#2F4A6B"), ("MechaHull1", "#3E5F88"), ("MechaHull2", "#5077A6"), ("MechaHull3", "#6A93C4")]
+    depth = 2 * INNER_Z  # the torso carries the cockpit: as deep as it, a little narrower
     parts = [
-        part("Hips", "Cube", 2, pos=(0, 1.5, 0), scale=(4.4, 3.0, 3.4)),          # torso
-        part("Hips", "Cube", 3, pos=(0, 2.6, 1.75), scale=(3.0, 0.8, 0.2)),       # visor strip
-        part("Hips/LegL", "Cube", 1, pos=(0, -1.2, 0), scale=(1.1, 2.4, 1.2)),
-        part("Hips/LegL/FootL", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.4, 0.4, 2.0)),
-        part("Hips/LegR", "Cube", 1, pos=(0, -1.2, 0), scale=(1.1, 2.4, 1.2)),
-        part("Hips/LegR/FootR", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.4, 0.4, 2.0)),
-        part("Hips/ArmL", "Cube", 3, pos=(0, -0.8, 0), scale=(0.9, 2.0, 0.9)),
-        part("Hips/ArmL/Bit", "Cylinder", 0, scale=(0.5, 0.6, 0.5)),
-        part("Hips/ArmR", "Cube", 3, pos=(0, -0.8, 0), scale=(0.9, 2.0, 0.9)),
-        part("Hips/ArmR/Barrel", "Cylinder", 0, rot=(90, 0, 0), scale=(0.35, 0.7, 0.35)),
-        part("Hips/Hatch/Lid", "Cube", 1, pos=(0, 0, -0.3), scale=(1.2, 0.15, 0.8)),
+        part("Hips", "Cube", 2, pos=(0, 1.5, 0), scale=(2 * INNER_X - 0.6, 3.0, depth - 0.4)),  # torso
+        part("Hips", "Cube", 3, pos=(0, 2.0, depth / 2 - 0.15), scale=(3.6, 0.8, 0.2)),          # visor strip
+        # Legs reach from the hips down into the feet, whatever the swing: a foot never parts from its leg.
+        part("Hips/LegL", "Cube", 1, pos=(0, -1.85, 0), scale=(1.3, 3.7, 1.5)),
+        part("Hips/LegL/FootL", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.8, 0.5, 2.4)),
+        part("Hips/LegR", "Cube", 1, pos=(0, -1.85, 0), scale=(1.3, 3.7, 1.5)),
+        part("Hips/LegR/FootR", "Cube", 0, pos=(0, 0.2, 0.3), scale=(1.8, 0.5, 2.4)),
+        # The arms are turrets on the cockpit's front corners, reaching ahead where the camera sees them.
+        part("Hips/ArmL", "Cube", 3, scale=(0.8, 0.6, 1.0)),
+        part("Hips/ArmL/Bit/Spin", "Cylinder", 0, pos=(0, 0.7, 0), scale=(0.5, 0.7, 0.5)),
+        part("Hips/ArmL/Bit/Spin", "Cylinder", 1, pos=(0, 1.6, 0), scale=(0.25, 0.25, 0.25)),
+        part("Hips/ArmR", "Cube", 3, scale=(0.8, 0.6, 1.0)),
+        part("Hips/ArmR/Barrel", "Cylinder", 0, rot=(90, 0, 0), scale=(0.35, 0.9, 0.35)),
+        part("Hips/Hatch/Lid", "Cube", 1, pos=(0, 0, -0.3), scale=(1.2, 0.12, 0.7)),
     ]
+    arm_x, arm_z = INNER_X - 0.35, INNER_Z - 0.2
     hips = obj("Hips", pos=(0, 4, 0), children=[
-        obj("LegL", pos=(-1.4, 0, 0), children=[obj("FootL", pos=(0, -3.8, 0))]),
-        obj("LegR", pos=(1.4, 0, 0), children=[obj("FootR", pos=(0, -3.8, 0))]),
-        obj("ArmL", pos=(-2.7, 2.2, 0), components=[animator("Drill")],
-            children=[obj("Bit", pos=(0, -2.0, 0.6), rot=(90, 0, 0)), drill_reach()]),
+        obj("LegL", pos=(-1.9, 0, 0), children=[obj("FootL", pos=(0, -3.7, 0))]),
+        obj("LegR", pos=(1.9, 0, 0), children=[obj("FootR", pos=(0, -3.7, 0))]),
+        obj("ArmL", pos=(-arm_x, 4.3, arm_z), components=[animator("Drill")],
+            children=[obj("Bit", pos=(0, 0, 0.5), rot=(90, 0, 0), children=[obj("Spin")]), drill_reach()]),
         # The gun's firing clip calls Shoot on each shot.
-        obj("ArmR", pos=(2.7, 2.2, 0), components=[
+        obj("ArmR", pos=(arm_x, 4.3, arm_z), components=[
             animator("Gun"), comp("ArmGun", fireBall=asset("Prefabs/Bullet"),
                                   shootPos=ref("Model/Hips/ArmR/Barrel/Muzzle", "Transform"))],
-            children=[obj("Barrel", pos=(0, -1.6, 0.6), children=[obj("Muzzle", pos=(0, 0, 2.4))])]),
-        obj("Hatch", pos=(0, 3.05, -1.2), components=[animator("Hatch")], children=[obj("Lid")]),
+            children=[obj("Barrel", pos=(0, 0, 1.3), children=[obj("Muzzle", pos=(0, 0, 1.0))])]),
+        # The bomb hatch opens in the floor by the front rim, between the boost and charge pads.
+        obj("Hatch", pos=(0, 3.52, INNER_Z - 0.35), components=[animator("Hatch")], children=[obj("Lid")]),
     ])
     return obj("Model", components=[skinned(mats, parts)], children=[hips])
 
 
 def cockpit():
-    wall = lambda n, p, s: obj(n, pos=p, scale=s, layer=MECHA_LAYER, components=[box(), mesh("Cube", "#8894A0")])
+    rim = lambda n, p, sc: obj(n, pos=p, scale=sc, components=[mesh("Cube", "#8894A0")])
+    # Invisible walls as high as the pilot: a run cannot climb them.
+    bound = lambda n, p, sc: obj(n, pos=p, scale=sc, layer=MECHA_LAYER, components=[box()])
+    ox, oz = INNER_X + WALL / 2, INNER_Z + WALL / 2
+    lx, lz = 2 * (INNER_X + WALL), 2 * (INNER_Z + WALL)
+    ry, by = 0.5 + RIM_HEIGHT / 2, 0.5 + BOUND_HEIGHT / 2
     stations = []
     for name, flags, xz, kind, color in STATIONS:
         st = station(name, flags, xz, kind, color)
@@ -163,16 +238,33 @@ def cockpit():
             # References are paths from the prefab's root.
             st["components"][-1]["animator"] = ref(STATION_PARTS[name], "Animator")
         stations.append(st)
-    return obj("Cockpit", pos=(0, COCKPIT_Y, 0), children=[
-        obj("Floor", pos=(0, 0.25, 0), scale=(6, 0.5, 5), layer=MECHA_LAYER,
+    walk = [2 * (INNER_X - PILOT_RADIUS), BOUND_HEIGHT, 2 * (INNER_Z - PILOT_RADIUS)]
+    return obj("Cockpit", pos=(0, COCKPIT_Y, 0), components=[
+        # Where the pilot's feet may be: runs stop at the walls, and a pilot found outside is put back.
+        comp("CockpitBounds", center=[0, 0.5 + BOUND_HEIGHT / 2, 0], size=walk)], children=[
+        obj("Floor", pos=(0, 0.25, 0), scale=(lx, 0.5, lz), layer=MECHA_LAYER,
             components=[box(), mesh("Cube", "#66707C")]),
-        wall("WallF", (0, 0.9, 2.6), (6.4, 0.8, 0.2)),
-        wall("WallB", (0, 0.9, -2.6), (6.4, 0.8, 0.2)),
-        wall("WallL", (-3.1, 0.9, 0), (0.2, 0.8, 5.4)),
-        wall("WallR", (3.1, 0.9, 0), (0.2, 0.8, 5.4)),
-        obj("Departure", pos=(0, 0.5, -1.4)),
+        rim("RimF", (0, ry, oz), (lx, RIM_HEIGHT, WALL)),
+        rim("RimB", (0, ry, -oz), (lx, RIM_HEIGHT, WALL)),
+        rim("RimL", (-ox, ry, 0), (WALL, RIM_HEIGHT, lz)),
+        rim("RimR", (ox, ry, 0), (WALL, RIM_HEIGHT, lz)),
+        bound("WallF", (0, by, oz), (lx, BOUND_HEIGHT, WALL)),
+        bound("WallB", (0, by, -oz), (lx, BOUND_HEIGHT, WALL)),
+        bound("WallL", (-ox, by, 0), (WALL, BOUND_HEIGHT, lz)),
+        bound("WallR", (ox, by, 0), (WALL, BOUND_HEIGHT, lz)),
+        obj("Departure", pos=(DEPARTURE[0], 0.5, DEPARTURE[1])),
         obj("Activator", pos=(0, 0.5, 0), children=stations),
     ])
+
+
+def smoke_puffs(side):
+    # Out of the torso's flank, low and sideways: smoke never rises over the cockpit or between it and
+    # the camera.
+    return obj("Smoke" + ("L" if side < 0 else "R"), pos=(side * (INNER_X - 0.4), 4.2, -1.0),
+               rot=(0, 0, -side * 80), components=[particles(
+                   looping=True, rateOverTime=8, startLifetime=[1.0, 1.6], startSpeed=[1.5, 2.5],
+                   startSize=[0.5, 0.9], startColor={"min": "#404040B0", "max": "#707070A0"}, shape="Cone",
+                   shapeRadius=0.3, shapeAngle=10, endSizeMultiplier=2.0, endAlphaMultiplier=0)])
 
 
 def mecha():
@@ -188,17 +280,18 @@ def mecha():
     ], children=[
         mecha_model(),
         cockpit(),
-        obj("Smoke", pos=(0, 6, -1.5), active=False, components=[particles(
-            looping=True, rateOverTime=12, startLifetime=[1.5, 2.5], startSpeed=[1.5, 3], startSize=[0.8, 1.6],
-            startColor={"min": "#404040C0", "max": "#707070A0"}, shapeAngle=15, endSizeMultiplier=2.5, endAlphaMultiplier=0)]),
+        obj("Smoke", active=False, children=[smoke_puffs(-1), smoke_puffs(1)]),
         mecha_canvas(),
     ])
 
 
 def mecha_diver():
-    # The same mecha with its dive station in use: it starts every level in the air.
-    return obj(None, prefab="Prefabs/Mecha", overrides={"Cockpit/Activator/Dive": {"active": True},
-                                                        "MechaCanvas/PanelControl/Button/bDive": {"active": True}})
+    # The same mecha with its dive station in use instead of the fly station: it starts every level in
+    # the air, and the dive station brings it down while the pilot stands on it.
+    return obj(None, prefab="Prefabs/Mecha", overrides={
+        "Cockpit/Activator/Dive": {"active": True}, "Cockpit/Activator/Fly": {"active": False},
+        "MechaCanvas/PanelControl/Button/bDive": {"active": True},
+        "MechaCanvas/PanelControl/Control/bFly": {"active": False}})
 
 
 def pilot_body():
@@ -227,7 +320,7 @@ def pilot_body():
     ])
     return obj("PilotBody", tag="Player", layer=MECHA_LAYER, components=[
         rigidbody(mass=1, constraints="FreezeRotation"),
-        capsule(0.32, 1.6, center=[0, 0.8, 0]),
+        capsule(PILOT_RADIUS, 1.6, center=[0, 0.8, 0]),
         animator("Pilot"),
         comp("Character", HandRight=ref("Model/Hips/Spine/ArmR/HandRight"), Spine=ref("Model/Hips/Spine")),
     ], children=[obj("Model", components=[skinned(mats, parts)], children=[hips])])

@@ -88,6 +88,12 @@ void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
 }
 
 void Animator::Rebind() {
+    for (const RestPose& r : _rest) {
+        if (!r.transform) continue;
+        r.transform->SetLocalPosition(r.position);
+        r.transform->SetLocalRotation(r.rotation);
+        r.transform->SetLocalScale(r.scale);
+    }
     ++_epoch;
     _next = -1;
     _fadeElapsed = _fadeDuration = 0;
@@ -117,6 +123,9 @@ void Animator::Bind() {
                 }
             }
             refs.emplace_back(t);
+            if (t &&
+                std::none_of(_rest.begin(), _rest.end(), [t](const RestPose& r) { return r.transform == t; }))
+                _rest.push_back({Ref<Transform>(t), t->localPosition(), t->localScale(), t->localRotation()});
         }
         _bound.push_back(std::move(refs));
     }

@@ -48,7 +48,8 @@ class Animator final : public Component {
     // Jumps to a state at once, without a cross-fade; unknown names are logged and ignored.
     void Play(std::string_view state, float normalizedTime = 0);
     // Finds the animated transforms again (after the hierarchy changed) and restarts from the default
-    // state with every parameter at its default.
+    // state with every parameter at its default. Every transform it has animated is put back in the pose
+    // it had when first bound, so a pose that the default state does not key (a fall) does not stay.
     void Rebind();
 
     AnimatorStateInfo GetCurrentStateInfo() const;
@@ -89,6 +90,12 @@ class Animator final : public Component {
     float _fadeElapsed = 0, _fadeDuration = 0;
     uint32_t _epoch = 0;  // grows with every restart, so event loops notice one
     mutable std::vector<std::string> _warned;
+    struct RestPose {
+        Ref<Transform> transform;
+        glm::vec3 position, scale;
+        glm::quat rotation;
+    };
+    std::vector<RestPose> _rest;  // each animated transform's local pose when first bound
 };
 
 // The engine system that advances every enabled Animator in the Animation phase.
