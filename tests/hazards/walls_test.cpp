@@ -105,10 +105,15 @@ TEST_F(WallsTest, GunAndDrillReachTheWallsTheyAreMadeFor) {
         float nearest, farthest;  // where the wall's face was when it broke
         bool hit;                 // the mecha ran into it
     };
+    // Near walls are measured from the mecha's front, 4.05 ahead of its centre.
+    constexpr float kFront = 4.05f;
     const Case cases[] = {
-        {"Prefabs/Wall", "Gun", 20, 40, false},          {"Prefabs/Wall", "Drill", 6, 8, false},
-        {"Prefabs/WallArmoured", "Gun", 2.5f, 5, false}, {"Prefabs/WallArmoured", "Drill", 6, 8, false},
-        {"Prefabs/WallSpiked", "Gun", 20, 40, false},    {"Prefabs/WallSpiked", "Drill", 8, 9, true},
+        {"Prefabs/Wall", "Gun", 20, 40, false},
+        {"Prefabs/Wall", "Drill", kFront + 3.5f, kFront + 5.5f, false},
+        {"Prefabs/WallArmoured", "Gun", kFront, kFront + 2.5f, false},
+        {"Prefabs/WallArmoured", "Drill", kFront + 3.5f, kFront + 5.5f, false},
+        {"Prefabs/WallSpiked", "Gun", 20, 40, false},
+        {"Prefabs/WallSpiked", "Drill", kFront + 5.5f, kFront + 6.5f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prefab) + " " + c.station);

@@ -179,7 +179,7 @@ def gun():
 # The drill's reach (prefabs.py), at rest inside the body and out ahead of the cockpit's front, in the
 # drill arm's frame (the arm sits on the cockpit's front-left corner, 4.3 above the hips).
 DRILL_IN = [2.95, -4.8, -3.65]
-DRILL_OUT = [2.95, -4.8, 3.4]
+DRILL_OUT = [2.95, -4.8, 1.9]
 
 
 def drill():

@@ -180,7 +180,7 @@ def mecha_canvas():
 # The drill's reach: a "Destroyer" volume across the mecha's width that the drilling clip pushes out in front
 # of the body (DRILL_OUT) and pulls back inside it at rest (DRILL_IN), both in the drill arm's frame.
 DRILL_IN = [2.95, -4.8, -3.65]  # the drill arm sits on the cockpit's front-left corner, 4.3 above the hips
-DRILL_OUT = [2.95, -4.8, 3.4]
+DRILL_OUT = [2.95, -4.8, 1.9]
 
 
 def drill_reach():
