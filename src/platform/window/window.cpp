@@ -9,8 +9,20 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/services/browser.h"
 
 namespace platform {
+
+namespace {
+// The system browser is reached through SDL, so the window layer gives Browser its way there.
+[[maybe_unused]] const bool g_browserOpener =
+    (Browser::SetSystemOpener([](const std::string& url, std::string& error) {
+         if (SDL_OpenURL(url.c_str()) == 0) return true;
+         error = SDL_GetError();
+         return false;
+     }),
+     true);
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
