@@ -71,8 +71,7 @@ class AdsManager : public BaseManager {
 
     // Revenue reporting: the session record of one paid impression, and the "ad_impression" event with
     // the accumulation of small revenues.
-    AdData OnAdRevenuePaidEvent(const std::string& adUnitId,
-                                                  const platform::AdInfo& info) const;
+    AdData OnAdRevenuePaidEvent(const std::string& adUnitId, const platform::AdInfo& info) const;
     void OnAdRevenuePaidEventAnalytics(const std::string& adUnitId, const platform::AdInfo& info);
 
   private:
