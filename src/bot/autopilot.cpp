@@ -58,6 +58,7 @@ void AutoPilot::ReadScene() {
     _mapY = m.y;
     _speed = std::max(1.f, player->speedMecha);
     float horizon = _speed * kHorizonSeconds + 20;
+    _sense.Read(map, m.x);
     for (Collider* c : map->GetComponentsInChildren<Collider>()) {
         if (!c->enabled()) continue;
         GameObject* go = c->gameObject();
@@ -67,6 +68,10 @@ void AutoPilot::ReadScene() {
         Bounds b = c->bounds();
         if (b.max().z < -kHalfZ || b.min().z > horizon) continue;
         Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y, b.max().y - m.y, b.min().z, b.max().z};
+        if (!item) {
+            t.wall = _sense.WallOf(c);
+            t.vz = HazardSense::OwnSpeedZ(c);
+        }
         (item ? _pickups : _threats).push_back(t);
     }
 }
@@ -76,15 +81,19 @@ bool AutoPilot::Hits(const Threat& t, bool fly) const {
     return t.y1 + drop > 0.05f && t.y0 + drop < kTop;
 }
 
-bool AutoPilot::Blocks(const Row& r, float x, bool fly) const {
-    for (const Threat* t : r.members)
+bool AutoPilot::Blocks(const Row& r, float x, bool fly, bool tools) const {
+    for (const Threat* t : r.members) {
+        if (tools && t->wall >= 0 && _sense.Clears(t->wall, x)) continue;
         if (Hits(*t, fly) && t->x1 > x - kHalfX && t->x0 < x + kHalfX) return true;
+    }
     return false;
 }
 
 std::vector<AutoPilot::Row> AutoPilot::Rows() const {
     auto timesOf = [&](const Threat& t) {
-        return std::pair<float, float>{(t.zIn - kHalfZ) / _speed, (t.zOut + kHalfZ) / _speed};
+        // A rock rolling at the mecha comes at the map's speed and its own.
+        float closing = std::max(0.5f, _speed - t.vz);
+        return std::pair<float, float>{(t.zIn - kHalfZ) / closing, (t.zOut + kHalfZ) / closing};
     };
     std::vector<const Threat*> order;
     for (const Threat& t : _threats) order.push_back(&t);
@@ -280,15 +289,35 @@ void AutoPilot::Walk() {
 void AutoPilot::Steer() {
     Plan plan = Best();
     // No way round or over what is right ahead: charge through it, until it has passed.
-    if (plan.charge && plan.chargeIn < 0.6f)
+    if (plan.charge && plan.chargeIn < 0.6f) {
+        if (!_charging) PLOG_DEBUG("bot", "charge");
         _charging = true;
-    else if (!plan.charge)
+    } else if (!plan.charge)
         _charging = false;
     Hold("bChargeStation", _charging);
     Hold("bFly", plan.fly);
     float dx = plan.target - _p;
     Hold("bLeverR", dx > 0.25f);
     Hold("bLeverL", dx < -0.25f);
+    UseTools();
+}
+
+void AutoPilot::UseTools() {
+    UISystem& ui = _engine.System<UISystem>();
+    GameObject* bomb = ui.FindControlObject("bBomb");
+    bool atHand = bomb && UISystem::IsInteractableControl(bomb);
+    HazardSense::Tools tools = _sense.Choose(_p, atHand && _bombCooldown <= 0);
+    if (tools.gun != bool(_held.count("bGun")) || tools.drill != bool(_held.count("bDrill")))
+        PLOG_DEBUG("bot", "tools gun " << tools.gun << " drill " << tools.drill << " at z "
+                                       << -TheGame()->map()->transform()->position().z);
+    Hold("bGun", tools.gun);
+    Hold("bDrill", tools.drill);
+    if (_bombCooldown > 0) --_bombCooldown;
+    // A throw takes a moment to leave the hand: one at a time.
+    if (tools.bomb && ui.ClickByName("bBomb")) {
+        _bombCooldown = 60;
+        PLOG_DEBUG("bot", "bomb thrown");
+    }
 }
 
 void AutoPilot::Tick() {
@@ -304,7 +333,7 @@ void AutoPilot::Tick() {
         // Leave the walk for the panel when something comes into the lane after all.
         bool clear = true;
         for (const Row& r : Rows())
-            if (!r.pickup && Blocks(r, _p, false)) clear = false;
+            if (!r.pickup && Blocks(r, _p, false, false)) clear = false;
         if (clear) {
             Walk();
             return;

@@ -8,6 +8,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "bot/hazardsense.h"
+
 namespace platform {
 class Engine;
 class Input;
@@ -34,6 +36,8 @@ class AutoPilot {
         float x0, x1;     // map-local x extent
         float y0, y1;     // map-local height
         float zIn, zOut;  // world z of its near and far faces
+        int wall = -1;    // the breakable wall it belongs to (HazardSense), or -1
+        float vz = 0;     // its own speed along z beyond the map's (a rolling rock's)
     };
     // Threats that pass the mecha at overlapping times, met as one.
     struct Row {
@@ -52,9 +56,12 @@ class AutoPilot {
     std::vector<Row> Rows() const;
     Plan Best() const;
     bool Hits(const Threat& t, bool fly) const;
-    bool Blocks(const Row& r, float x, bool fly) const;
+    // With tools, a wall that the gun or the drill breaks in time at x does not block.
+    bool Blocks(const Row& r, float x, bool fly, bool tools = true) const;
     void Walk();
     void Steer();
+    // The gun, the drill and bombs, as the walls ahead ask for them.
+    void UseTools();
 
     // Pointer bookkeeping: a held panel button keeps its own pointer.
     void Hold(const std::string& control, bool down);
@@ -67,6 +74,8 @@ class AutoPilot {
     bool _charging = false;
     std::vector<Threat> _threats;
     std::vector<Threat> _pickups;
+    HazardSense _sense;
+    int _bombCooldown = 0;
     float _p = 0;  // the mecha's map-local x
     float _mapY = 0;
     float _speed = 4;

@@ -46,7 +46,8 @@ class Runner {
     // the app stopped first.
     bool PlayOne(Result& out) {
         bool ended = false;
-        while (!_app.engine().quitRequested()) {
+        // --frames ends a bot's run too (a screenshot of the bot at play).
+        while (!_app.shouldStop()) {
             Game* game = VHBehaviour::GAME.get();
             if (!game) return false;
             States s = game->state();
@@ -174,7 +175,7 @@ int Autoplay(App& app, int levels) {
     Runner runner(app);
     for (int i = 0; i < levels; ++i) {
         Result r;
-        if (!runner.PlayOne(r)) return 1;
+        if (!runner.PlayOne(r)) return app.options().frames >= 0 && app.shouldStop() ? 0 : 1;
         Print(r);
         if (r.gaveUp) {
             std::fprintf(stderr, "cockpit-rush: the bot gave up on level %d (%s)\n", r.level, r.map.c_str());

@@ -216,9 +216,9 @@ TEST_F(RocksTest, PieceSpawnersScatterOnlyWhilePlayingAndPiecesLandSolid) {
 // earlier level is left in the scene.
 TEST_F(RocksTest, NothingALevelCreatesOutlivesIt) {
     MapSpec spec;
-    spec.children = Instance("Prefabs/Wall", {0, 0, 25}) + ", " +
+    spec.children = Instance("Prefabs/Wall", {0, 6.5f, 25}) + ", " +
                     Instance("Prefabs/RockSpawner", {-8, 18, 90}) + ", " +
-                    Instance("Prefabs/Wall", {10, 0, 30});
+                    Instance("Prefabs/Wall", {10, 6.5f, 30});
     Load(spec);
     for (int level = 0; level < 20; ++level) {
         Play();

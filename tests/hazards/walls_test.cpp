@@ -56,15 +56,15 @@ class WallsTest : public PilotWorld {
 }  // namespace
 
 // However many things reach the wall in one step, it breaks once: one haptic, one shake, one "WallBreak",
-// and its pieces are blown apart once (the same speed as a wall broken by a single call).
+// and its pieces are blown apart once (an inner piece as fast as in a wall broken by a single call).
 TEST_F(WallsTest, AWallBreaksOnceWhateverReachesIt) {
     Load();
-    GameObject* alone = Add("Prefabs/Wall", {-30, 0, 60});
-    GameObject* wall = Add("Prefabs/Wall", {0, 0, 20});
+    GameObject* alone = Add("Prefabs/Wall", {-30, 6.5f, 60});
+    GameObject* wall = Add("Prefabs/Wall", {0, 6.5f, 20});
     Frames(1);
     alone->GetComponent<BreakableWall>()->Destruction();
     Frames(1);
-    float once = glm::length(Piece(alone, 0)->GetComponent<Rigidbody>()->velocity());
+    float once = glm::length(Piece(alone, 5)->GetComponent<Rigidbody>()->velocity());
     ASSERT_GT(once, 1.f) << "the pieces fly apart";
     Frames(5);  // past the haptics' and sounds' 0.03 s throttle
 
@@ -88,7 +88,7 @@ TEST_F(WallsTest, AWallBreaksOnceWhateverReachesIt) {
     EXPECT_FALSE(wall->GetComponent<Collider>()->enabled());
     int pieces = bw->fractures->transform()->childCount();
     EXPECT_GE(pieces, 12);
-    EXPECT_NEAR(glm::length(Piece(wall, 0)->GetComponent<Rigidbody>()->velocity()), once, once * 0.05f);
+    EXPECT_NEAR(glm::length(Piece(wall, 5)->GetComponent<Rigidbody>()->velocity()), once, once * 0.05f);
     // The pieces shrink away and are gone after 2 s.
     Frames(110);
     EXPECT_EQ(bw->fractures->transform()->childCount(), 0);
@@ -120,7 +120,7 @@ TEST_F(WallsTest, GunAndDrillReachTheWallsTheyAreMadeFor) {
         MapSpec fast;
         fast.speed = 8;
         Load(fast);
-        GameObject* wall = Add(c.prefab, {0, 0, 40});
+        GameObject* wall = Add(c.prefab, {0, 6.5f, 40});
         Play();
         Activator* st = Station(c.station);
         ASSERT_TRUE(st);
@@ -147,7 +147,7 @@ TEST_F(WallsTest, ATurnedMuzzleStillFiresAlongWorldForward) {
         if (c->gameObject()->GetComponent<Bullet>()) ball = c->gameObject();
     ASSERT_TRUE(ball) << "bullets belong to the map";
     glm::vec3 v = ball->GetComponent<Rigidbody>()->velocity();
-    EXPECT_GT(v.z, 50.f);
+    EXPECT_GT(v.z, 20.f);
     EXPECT_NEAR(v.x, 0, 1e-3);
     EXPECT_NEAR(v.y, 0, 1e-3);
     // It shrinks and is gone after 4 s, or at its first collision.
@@ -254,7 +254,7 @@ TEST_F(WallsTest, ABlastHurtsTheBossPerColliderAndFlingsObstaclesAwayFromTheMech
 // A blast or a fling on an object already going does nothing.
 TEST_F(WallsTest, NothingHappensToWhatIsAlreadyGoing) {
     Load();
-    GameObject* wall = Add("Prefabs/Wall", {0, 0, 15});
+    GameObject* wall = Add("Prefabs/Wall", {0, 6.5f, 15});
     GameObject* block = AddObstacle({4, 2, 8}, {1, 1, 1});
     Frames(1);
     Destroy(wall);

@@ -1,6 +1,7 @@
 """Builders of the hazards' prefabs (walls, bullets, bombs, explosions, rocks and spawners, props, piece
 spawners), used by prefabs.py. World frame: the mecha at the origin facing +z; a prefab's origin is the
-centre of its base on the ground.
+centre of its base on the ground, except a wall's (its middle, where a break blows its pieces from) and a
+rock's (the ball's centre).
 
 Layers: 10 ground (rocks and pieces land on it), 11 obstacles, 12 a wall's pieces, 13 projectiles (bullets,
 bombs, the drill's reach), 15 armour (stops bullets only)."""
@@ -11,8 +12,10 @@ DEBRIS_LAYER = 12
 PROJECTILE_LAYER = 13
 ARMOUR_LAYER = 15
 
-# A wall: 8 wide, 13 high (too tall to fly over), 2 deep, broken in advance into 4 x 4 pieces.
+# A wall: 8 wide, 13 high (too tall to fly over), 2 deep, broken in advance into 4 x 4 pieces. Its origin is
+# its middle, WALL_H / 2 above the ground.
 WALL_W, WALL_H, WALL_D = 8.0, 13.0, 2.0
+MID = WALL_H / 2
 WALL_COLS, WALL_ROWS = 4, 4
 # The trigger volume reaches this far in front of the wall's face (towards the mecha), so a bullet or the
 # drill's reach arrives in it before touching the wall.
@@ -22,13 +25,13 @@ SPIKE_LENGTH = 6.0  # a spiked wall keeps the mecha farther off than the drill r
 
 def wall_model(color, seam):
     """The intact wall drawn as bricks."""
-    kids = [obj("Face", pos=(0, WALL_H / 2, 0), scale=(WALL_W, WALL_H, WALL_D), components=[mesh("Cube", color)])]
+    kids = [obj("Face", scale=(WALL_W, WALL_H, WALL_D), components=[mesh("Cube", color)])]
     for r in range(1, WALL_ROWS):
-        kids.append(obj("Seam%d" % r, pos=(0, r * WALL_H / WALL_ROWS, -WALL_D / 2 - 0.02),
+        kids.append(obj("Seam%d" % r, pos=(0, r * WALL_H / WALL_ROWS - MID, -WALL_D / 2 - 0.02),
                         scale=(WALL_W, 0.15, 0.05), components=[mesh("Cube", seam)]))
     for c in range(1, WALL_COLS):
         x = -WALL_W / 2 + c * WALL_W / WALL_COLS
-        kids.append(obj("Joint%d" % c, pos=(x, WALL_H / 2, -WALL_D / 2 - 0.02),
+        kids.append(obj("Joint%d" % c, pos=(x, 0, -WALL_D / 2 - 0.02),
                         scale=(0.15, WALL_H, 0.05), components=[mesh("Cube", seam)]))
     return kids
 
@@ -39,11 +42,11 @@ def wall_pieces(color):
     for r in range(WALL_ROWS):
         for c in range(WALL_COLS):
             x = -WALL_W / 2 + (c + 0.5) * pw
-            y = (r + 0.5) * ph
+            y = (r + 0.5) * ph - MID
             # Every other piece a shade darker, so the burst reads as bricks.
             shade = color if (r + c) % 2 == 0 else "#A9825A"
             pieces.append(obj("Piece%d" % (r * WALL_COLS + c), pos=(x, y, 0), layer=DEBRIS_LAYER, components=[
-                rigidbody(mass=0.5), box(size=[pw * 0.95, ph * 0.95, WALL_D * 0.95]),
+                rigidbody(mass=0.25), box(size=[pw * 0.95, ph * 0.95, WALL_D * 0.95]),
                 mesh("Cube", shade)]))
     return pieces
 
@@ -55,11 +58,11 @@ def wall(name, extras=None, color="#C9A27A", seam="#7A5A3A"):
     contacts reach the behaviours on the body's object)."""
     model = obj("Model", tag="Obstacles", layer=OBSTACLE_LAYER,
                 components=[rigidbody(mass=5, constraints="FreezeAll"),
-                            box(size=[WALL_W, WALL_H, WALL_D], center=[0, WALL_H / 2, 0])],
+                            box(size=[WALL_W, WALL_H, WALL_D])],
                 children=wall_model(color, seam) + (extras or []))
     depth = WALL_D + WALL_REACH
     return obj(name, tag="Obstacle", layer=OBSTACLE_LAYER, components=[
-        box(size=[WALL_W + 0.4, WALL_H, depth], center=[0, WALL_H / 2, (WALL_D - depth) / 2], trigger=True),
+        box(size=[WALL_W + 0.4, WALL_H, depth], center=[0, 0, (WALL_D - depth) / 2], trigger=True),
         rigidbody(mass=5, constraints="FreezeAll"),
         comp("BreakableWall", model=ref("Model"), fractures=ref("Fractures"))],
         children=[model, obj("Fractures", active=False, children=wall_pieces(color))])
@@ -71,7 +74,7 @@ def spiked_wall():
     stakes = []
     for i, x in enumerate((-3, -1, 1, 3)):
         stakes.append(obj("Stake%d" % i, tag="Obstacles", layer=OBSTACLE_LAYER,
-                          pos=(x, 1.6, -WALL_D / 2 - SPIKE_LENGTH / 2), components=[
+                          pos=(x, 1.6 - MID, -WALL_D / 2 - SPIKE_LENGTH / 2), components=[
                               box(size=[0.5, 0.5, SPIKE_LENGTH])], children=[
                               obj("Shaft", rot=(90, 0, 0), scale=(0.45, SPIKE_LENGTH / 2, 0.45),
                                   components=[mesh("Cylinder", "#606060")]),
@@ -86,19 +89,19 @@ def armoured_wall():
     z = -WALL_D / 2 - WALL_REACH - 0.3
     bars = []
     for i in range(5):
-        bars.append(obj("Bar%d" % i, pos=(-WALL_W / 2 + 0.4 + i * (WALL_W - 0.8) / 4, WALL_H / 2, 0),
+        bars.append(obj("Bar%d" % i, pos=(-WALL_W / 2 + 0.4 + i * (WALL_W - 0.8) / 4, 0, 0),
                         scale=(0.35, WALL_H, 0.35), components=[mesh("Cube", "#AEB8C2")]))
     for i in range(4):
-        bars.append(obj("Rail%d" % i, pos=(0, 1.5 + i * 3.3, 0), scale=(WALL_W, 0.35, 0.35),
+        bars.append(obj("Rail%d" % i, pos=(0, 1.5 + i * 3.3 - MID, 0), scale=(WALL_W, 0.35, 0.35),
                         components=[mesh("Cube", "#AEB8C2")]))
     grille = obj("Armour", layer=ARMOUR_LAYER, pos=(0, 0, z),
-                 components=[box(size=[WALL_W + 0.4, WALL_H, 2.5], center=[0, WALL_H / 2, -1.25])], children=bars)
+                 components=[box(size=[WALL_W + 0.4, WALL_H, 2.5], center=[0, 0, -1.25])], children=bars)
     return wall("WallArmoured", [grille], color="#8F9AA6", seam="#4A525C")
 
 
 def bullet():
     return obj("Bullet", tag="Destroyer", layer=PROJECTILE_LAYER, components=[
-        rigidbody(mass=1, gravity=False), sphere(0.4), comp("Bullet")], children=[
+        rigidbody(mass=2, gravity=False), sphere(0.4), comp("Bullet")], children=[
         obj("Ball", scale=0.8, components=[mesh("Sphere", "#FFB020")])])
 
 

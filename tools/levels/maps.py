@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the normal level maps assets/Maps/Map0.json ... Map4.json, each teaching one thing:
+"""Writes the normal level maps assets/Maps/Map0.json ... Map19.json, each adding at most one thing:
 
   Map0  steer round blocks with the levers
   Map1  boost on a long empty stretch
   Map2  fly over a low row, then come back down under an arch
   Map3  charge through a cluster that fills the whole width
   Map4  pick up bombs and charges
+  Map5  drill through armoured walls (the grille stops bullets)
+  Map6  shoot spiked walls (the stakes keep the drill out of reach)
+  Map7  rolling rocks: sidestep them
+  Map8  a limited spawner: three rocks, then it sinks away
+  Map9  an unlimited spawner firing all level long
+  Map10 carry bombs and throw them at a wall cluster
+  Map11 pieces scattered by spawners, and pickups to collect
+  Map12 to Map19 combinations, the speed rising to 5
 
 The map comes towards the mecha (which stands at the origin facing +z), so an object at z = d is met after
 d / speed seconds. The mecha can stand anywhere between x = -17 and 17 of the map; its hitbox is 5 wide and
@@ -37,6 +45,47 @@ def ground(length):
                 components=[mesh("Cube", "#3A4430")]),
             obj("RailR", pos=(SIDE + 8, 0.5, length / 2), scale=(1, 1, length + 60),
                 components=[mesh("Cube", "#3A4430")])]
+
+
+def wall(x, z, kind="Wall"):
+    """A breakable wall (8 wide, 13 high, its origin in its middle) with its face towards the mecha at z."""
+    return obj(None, prefab="Prefabs/" + kind, pos=(x, 6.5, z + 1))
+
+
+def wall_row(z, kind="Wall", xs=(-16, -8, 0, 8, 16)):
+    """By default a whole row: five walls cover every place the mecha can stand."""
+    return [wall(x, z, kind) for x in xs]
+
+
+def rock(x, z, speed, life=90):
+    """A rock on the road that rolls at the mecha from the start of play (mass 10, one step's push)."""
+    r = obj(None, prefab="Prefabs/Rock", pos=(x, 1.5, z), rot=(0, 180, 0))
+    r["overrides"] = {"": {"components": {"Rock": {"force": speed * 10 / 0.02, "lifeTime": life}}}}
+    return r
+
+
+def limited_spawner(x, z, shots=3, rate=3.0, first=2.0):
+    s = obj(None, prefab="Prefabs/RockSpawnerLimited", pos=(x, 0, z))
+    s["overrides"] = {"": {"components": {"RockSpawner": {"shootNb": shots, "fireRate": rate, "firstShoot": first,
+                                                          "lifeTimeObject": 30}}}}
+    return s
+
+
+def unlimited_spawner(x, z, rate=4.0, first=2.0):
+    s = obj(None, prefab="Prefabs/RockSpawner", pos=(x, 18, z))
+    s["overrides"] = {"": {"components": {"RockSpawner": {"fireRate": rate, "firstShoot": first,
+                                                          "lifeTimeObject": 30}}}}
+    return [s, obj(None, prefab="Prefabs/Gantry", pos=(0, 0, z))]
+
+
+def props(length, every=70, side=30):
+    """Windmills turning beside the road."""
+    return [obj(None, prefab="Prefabs/Windmill", pos=(side if i % 2 else -side, 0, 40 + i * every))
+            for i in range(int((length - 40) // every) + 1)]
+
+
+def piece_spawner(x, z):
+    return obj(None, prefab="Prefabs/PieceSpawner", pos=(x, 0, z))
 
 
 def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha"):
@@ -100,11 +149,139 @@ def map4():
     return make_map("Map4", 260, contents)
 
 
+def map5():
+    # Armoured walls: the drill goes through their grille; first a part row with room beside it.
+    contents = wall_row(50, "WallArmoured", xs=(-8, 0, 8)) + wall_row(110, "WallArmoured") + \
+        wall_row(170, "WallArmoured") + [block(-12, 140, w=6, h=11, d=3)]
+    return make_map("Map5", 220, contents + props(220))
+
+
+def map6():
+    # Spiked walls: shoot them from afar (the gun is on the right arm: stand in front of the wall).
+    contents = wall_row(60, "WallSpiked", xs=(0,)) + wall_row(130, "WallSpiked") + wall_row(200, "WallSpiked")
+    return make_map("Map6", 250, contents + props(250))
+
+
+def map7():
+    # Rocks rolling at the mecha from the start: each keeps to its line, so a sidestep clears it.
+    contents = [rock(-8, 120, 3), rock(8, 200, 3), rock(0, 280, 4), rock(-12, 340, 3), rock(12, 360, 2),
+                block(0, 150, w=7, h=11, d=3)]
+    return make_map("Map7", 300, contents + props(300))
+
+
+def map8():
+    # A turret on a tower in the road fires three rocks, then sinks away and leaves its hole.
+    contents = [limited_spawner(6, 170, shots=3, rate=3, first=2), block(-10, 60, w=7, h=11, d=3),
+                block(10, 110, w=7, h=11, d=3)]
+    return make_map("Map8", 260, contents + props(260))
+
+
+def map9():
+    # A cannon on a gantry fires all level long; its rocks roll down one line.
+    contents = unlimited_spawner(-6, 260, rate=4, first=1) + [block(8, 70, w=7, h=11, d=3),
+                                                              block(-12, 150, w=7, h=11, d=3)]
+    return make_map("Map9", 240, contents + props(240))
+
+
+def map10():
+    # Bombs: picked up on the way and ejected by the bomb station, thrown at a cluster of walls three rows
+    # deep (one blast clears a circle of 10).
+    contents = [pickup(-6, 40, "Bomb"), pickup(6, 70, "Bomb"), pickup(0, 100, "Bomb")]
+    for z in (150, 153, 156):
+        contents += wall_row(z)
+    for z in (230, 233):
+        contents += wall_row(z)
+    return make_map("Map10", 280, contents + props(280))
+
+
+def map11():
+    # Piece spawners scatter gems beside the road; pickups to collect between a few blocks.
+    contents = [piece_spawner(-22, 60), piece_spawner(22, 90), piece_spawner(-22, 150),
+                pickup(-8, 50, "Charge"), pickup(8, 90, "Bomb"), pickup(0, 130, "Charge"), pickup(-10, 170, "Bomb"),
+                block(0, 70, w=7, h=11, d=3), block(10, 150, w=7, h=11, d=3), block(-6, 200, w=7, h=11, d=3),
+                obj(None, prefab="Prefabs/PieceContainer", pos=(26, 0, 120))]
+    return make_map("Map11", 240, contents + props(240))
+
+
+def map12():
+    # Drill and gun in turn: armoured rows and spiked rows.
+    contents = wall_row(60, "WallArmoured") + wall_row(120, "WallSpiked") + wall_row(180, "WallArmoured") + \
+        wall_row(240, "WallSpiked") + [block(-10, 90, w=7, h=11, d=3), block(10, 210, w=7, h=11, d=3)]
+    return make_map("Map12", 290, contents + props(290))
+
+
+def map13():
+    # Walls and a limited spawner that fires across the walls' road.
+    contents = wall_row(70) + [limited_spawner(-8, 200, shots=4, rate=2.5, first=3)] + wall_row(140, "WallSpiked") + \
+        [block(10, 100, w=7, h=11, d=3)] + wall_row(250, "WallArmoured")
+    return make_map("Map13", 300, contents + props(300))
+
+
+def map14():
+    # An unlimited spawner over a road of spiked walls.
+    contents = unlimited_spawner(8, 300, rate=5, first=2) + wall_row(80, "WallSpiked") + \
+        wall_row(170, "WallSpiked") + [block(-10, 120, w=7, h=11, d=3)] + wall_row(240, "WallArmoured")
+    return make_map("Map14", 290, contents + props(290))
+
+
+def map15():
+    # Bombs again, behind a limited spawner, with a deeper cluster.
+    contents = [pickup(0, 40, "Bomb"), pickup(-8, 60, "Bomb"), limited_spawner(8, 130, shots=3, rate=3, first=4)]
+    for z in (190, 193, 196, 199):
+        contents += wall_row(z)
+    contents += [block(-10, 240, w=7, h=11, d=3), block(10, 270, w=7, h=11, d=3)]
+    return make_map("Map15", 310, contents + props(310))
+
+
+def map16():
+    # Speed 5: walls between rows to fly over and under.
+    full = 2 * SIDE + 16
+    contents = [block(0, 60, w=full, h=3.5, d=2)] + wall_row(120, "WallArmoured") + \
+        [block(0, 180, w=full, h=3, d=2, y=10.5), block(-SIDE - 6, 180, w=2, h=10.5, d=2, kind="Pillar"),
+         block(SIDE + 6, 180, w=2, h=10.5, d=2, kind="Pillar")] + wall_row(250, "WallSpiked") + \
+        [block(-8, 310, w=7, h=11, d=3), block(9, 340, w=7, h=11, d=3)]
+    return make_map("Map16", 380, contents + props(380), speed=5)
+
+
+def map17():
+    # Two limited spawners, spiked walls and pickups.
+    contents = [limited_spawner(-8, 150, shots=3, rate=3, first=2), limited_spawner(8, 300, shots=3, rate=3, first=20),
+                pickup(0, 60, "Charge"), pickup(-10, 200, "Bomb")] + wall_row(100, "WallSpiked") + \
+        wall_row(230, "WallSpiked") + [block(0, 360, w=7, h=11, d=3)]
+    return make_map("Map17", 400, contents + props(400), speed=5)
+
+
+def map18():
+    # An unlimited spawner, armoured walls and a cluster for bombs.
+    contents = unlimited_spawner(0, 420, rate=5, first=3) + wall_row(90, "WallArmoured") + \
+        [pickup(-6, 130, "Bomb"), pickup(6, 150, "Bomb")]
+    for z in (220, 223, 226):
+        contents += wall_row(z)
+    contents += wall_row(300, "WallArmoured") + [block(8, 340, w=7, h=11, d=3)]
+    return make_map("Map18", 380, contents + props(380), speed=5)
+
+
+def map19():
+    # Everything once more at speed 5.
+    full = 2 * SIDE + 16
+    contents = wall_row(70, "WallArmoured") + [limited_spawner(10, 190, shots=3, rate=3, first=4)] + \
+        wall_row(140, "WallSpiked") + [block(0, 220, w=full, h=3.5, d=2), pickup(-8, 250, "Bomb"), pickup(8, 270, "Bomb")]
+    for z in (330, 333, 336):
+        contents += wall_row(z)
+    contents += rock_line(400) + [piece_spawner(-22, 100), block(-8, 420, w=7, h=11, d=3)]
+    return make_map("Map19", 450, contents + props(450), speed=5)
+
+
+def rock_line(z):
+    return [rock(-10, z, 2), rock(10, z + 60, 2)]
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
     out = os.path.join(root, "Maps")
     os.makedirs(out, exist_ok=True)
-    for m in (map0(), map1(), map2(), map3(), map4()):
+    for m in (map0(), map1(), map2(), map3(), map4(), map5(), map6(), map7(), map8(), map9(), map10(), map11(),
+              map12(), map13(), map14(), map15(), map16(), map17(), map18(), map19()):
         jsonfmt.write(os.path.join(out, m["name"] + ".json"), m)
 
 
