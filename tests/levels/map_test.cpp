@@ -51,7 +51,10 @@ TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
         ASSERT_EQ(mapName(), c.map);
         ExpectPlacement(c.rig, c.tilt);
         ASSERT_TRUE(UI_BossProgress::Instance());
-        EXPECT_EQ(UI_BossProgress::Instance()->gameObject()->activeSelf(), c.strip);
+        // A boss map hides the strip's contents (its first child); the strip itself stays while levels remain.
+        Transform* strip = UI_BossProgress::Instance()->transform();
+        ASSERT_GT(strip->childCount(), 0);
+        EXPECT_EQ(strip->gameObject()->activeSelf() && strip->GetChild(0)->gameObject()->activeSelf(), c.strip);
         if (game()->map()->Items) {
             EXPECT_FALSE(game()->map()->Items->activeSelf());
         }
