@@ -51,10 +51,12 @@ TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
         ASSERT_EQ(mapName(), c.map);
         ExpectPlacement(c.rig, c.tilt);
         ASSERT_TRUE(UI_BossProgress::Instance());
-        // A boss map hides the strip's contents (its first child); the strip itself stays while levels remain.
+        // A boss map hides the strip's contents (its first child); the strip itself stays while levels
+        // remain.
         Transform* strip = UI_BossProgress::Instance()->transform();
         ASSERT_GT(strip->childCount(), 0);
-        EXPECT_EQ(strip->gameObject()->activeSelf() && strip->GetChild(0)->gameObject()->activeSelf(), c.strip);
+        EXPECT_EQ(strip->gameObject()->activeSelf() && strip->GetChild(0)->gameObject()->activeSelf(),
+                  c.strip);
         if (game()->map()->Items) {
             EXPECT_FALSE(game()->map()->Items->activeSelf());
         }
