@@ -33,8 +33,10 @@ void MenuWin::Update() {
 void MenuWin::Display() {
     gameObject()->SetActive(true);
     if (!DATAMANAGER) return;
-    // A share that completed the skill while the app was quitting mid-animation: start the skill afresh.
-    if (DATAMANAGER->GetSkillUnlock() >= 1) DATAMANAGER->ResetSkillUnlock();
+    // Progress of 1 or more here means a share completed the skill but the app quit before the fill
+    // animation ended and recorded the unlock: the skill was earned, so the unlock is recorded now rather
+    // than the finished progress being dropped.
+    if (DATAMANAGER->GetSkillUnlock() >= 1) RecordUnlock();
     if (skillUnlocking) skillUnlocking->SetActive(true);
     UnlockSkill();
 }
@@ -72,11 +74,18 @@ void MenuWin::UnlockSkill() {
             if (!ref) return;
             if (ref->bNext) ref->bNext->gameObject()->SetActive(true);
             if (!ref->iFill || ref->iFill->fillAmount() != 1.f || !DATAMANAGER) return;
-            DATAMANAGER->ResetSkillUnlock();
-            DATAMANAGER->SetSkillIndex(DATAMANAGER->GetSkillIndex() + 1);
-            if (RESOURCESMANAGER) RESOURCESMANAGER->SetupUnlockSkillIndex();
+            RecordUnlock();
             if (ref->tSkill) ref->tSkill->SetText(title + " UNLOCKED!");
         });
+}
+
+void MenuWin::RecordUnlock() {
+    DATAMANAGER->ResetSkillUnlock();
+    int index = DATAMANAGER->GetSkillIndex();
+    // The index only grows, and stops at the end of the list.
+    int count = RESOURCESMANAGER ? int(RESOURCESMANAGER->unlockableSkills.size()) : 0;
+    if (index < count) DATAMANAGER->SetSkillIndex(index + 1);
+    if (RESOURCESMANAGER) RESOURCESMANAGER->SetupUnlockSkillIndex();
 }
 
 void MenuWin::PushButton() {

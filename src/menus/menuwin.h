@@ -33,6 +33,10 @@ class MenuWin : public AMenu {
 
     void Start() override;
     void Update() override;
+
+  private:
+    // The skill being earned counts as unlocked: progress back to 0, the next skill becomes the target.
+    static void RecordUnlock();
 };
 
 }  // namespace Varnholt
