@@ -7,6 +7,8 @@
 #include "framework/vhconfig.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
+#include "menus/menuwin.h"
+#include "menus/uibossprogress.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/log.h"
@@ -51,6 +53,28 @@ AppHooks GameAppHooks(const AppOptions& options) {
                         {"chargeClickable", hud->bCharge && hud->bCharge->IsInteractable()},
                         {"bombCooldownFill", fill(hud->bImageBomb.get())},
                         {"chargeCooldownFill", fill(hud->bImageCharge.get())}};
+        }
+        if (MenuWin* win = game ? game->menuWin.get() : nullptr; win && win->gameObject()->activeSelf()) {
+            auto shown = [](const Ref<GameObject>& go) { return go && go->activeSelf(); };
+            j["win"] = {{"fill", win->iFill ? win->iFill->fillAmount() : 0.f},
+                        {"percent", win->tFill ? win->tFill->text() : std::string()},
+                        {"skill", win->tSkill ? win->tSkill->text() : std::string()},
+                        {"banner", shown(win->banner) && win->tBanner ? win->tBanner->text() : std::string()},
+                        {"nextShown", win->bNext && win->bNext->gameObject()->activeSelf()}};
+        }
+        if (UI_BossProgress* strip = UI_BossProgress::Instance()) {
+            // One character a point: 1 won, 0 not yet, B the boss.
+            std::string points;
+            for (auto& p : strip->_points) {
+                Image* im = p ? p->GetComponentInChildren<Image>(true) : nullptr;
+                points += !im                                   ? '?'
+                          : im->sprite == strip->_iconBoss      ? 'B'
+                          : im->sprite == strip->_iconPointFill ? '1'
+                                                                : '0';
+            }
+            j["strip"] = {{"shown", strip->gameObject()->activeInHierarchy() && strip->_container &&
+                                        strip->_container->activeSelf()},
+                          {"points", points}};
         }
         if (Player* pilot = VHBehaviour::PLAYER.get()) {
             j["pilot"] = {{"speedMecha", pilot->speedMecha},
