@@ -7,6 +7,8 @@
 #include "ads/adsmanager.h"
 #include "core/game.h"
 #include "framework/vhmanager.h"
+#include "hazards/blast.h"
+#include "hazards/boss.h"
 #include "levels/map.h"
 #include "menus/skill.h"
 #include "pilot/mecha.h"
@@ -26,7 +28,8 @@ using namespace platform;
 
 namespace {
 
-// The boss's death sequence wins its level after this long.
+// What a skip takes from a boss: more than any boss has. Its death sequence wins after kBossDeathWin.
+constexpr float kSkipBossDamage = 10000;
 constexpr float kBossDeathWin = 3;
 
 GameUtils::AdsManager* Ads() {
@@ -34,24 +37,12 @@ GameUtils::AdsManager* Ads() {
     return vh ? vh->adsManager.get() : nullptr;
 }
 
-// The bomb the pilot carries on its back, or null. Connection point: once bombs carry their own component,
-// this is the first such component under the spine; until then the bomb station's copy is known by the
-// name of its template.
+// The bomb the pilot carries on its back (the station's), or null.
 GameObject* CarriedBomb() {
     Player* p = VHBehaviour::PLAYER.get();
     if (!p || !p->character || !p->character->Spine) return nullptr;
-    std::vector<Transform*> open{p->character->Spine->transform()};
-    while (!open.empty()) {
-        Transform* t = open.front();
-        open.erase(open.begin());
-        for (int i = 0; i < t->childCount(); ++i) {
-            Transform* c = t->GetChild(i);
-            if (c->gameObject()->name() == "Bomb" && !c->gameObject()->destroyPending())
-                return c->gameObject();
-            open.push_back(c);
-        }
-    }
-    return nullptr;
+    Varnholt::Bomb* bomb = p->character->Spine->GetComponentInChildren<Varnholt::Bomb>();
+    return bomb ? bomb->gameObject() : nullptr;
 }
 
 }  // namespace
@@ -153,10 +144,12 @@ void MenuGame::SkipLevel() {
     Map* map = GAME ? GAME->map() : nullptr;
     if (!map) return;
     if (map->isBoss) {
-        // Connection point for the boss: the first shown Boss component in the map copy loses 10000 life
-        // (Boss.LostLife), and its death sequence wins the level. Until bosses fight, the level is won as
-        // that death would win it.
-        GAME->Win(kBossDeathWin);
+        // The boss loses more life than it has; its death sequence then wins the level. A boss map
+        // without a boss is won as that death would win it, so the reward is never lost.
+        if (Boss* boss = map->GetComponentInChildren<Boss>())
+            boss->LostLife(kSkipBossDamage);
+        else
+            GAME->Win(kBossDeathWin);
         return;
     }
     GAME->Win(0);

@@ -1,6 +1,7 @@
 // The in-game HUD on the real game: ability buttons, counters, cool-downs, keys, back and skip, and the
 // skills that change them.
 #include "core/scene_fixture.h"
+#include "hazards/boss.h"
 #include "menus/skill.h"
 #include "platform/anim/animator.h"
 #include "platform/input/input.h"
@@ -234,8 +235,9 @@ TEST_F(HudTest, SkipNeedsTheRewardThenWinsANormalLevelOnTheNextFrameAndABossLeve
     struct Case {
         int level;
         bool boss;
-        float winAfter;  // seconds
-    } cases[] = {{1, false, 0}, {6, true, 3}};
+        bool bossFights;  // a boss stands on the boss map
+        float winAfter;   // seconds; -1: the boss's own death is to win
+    } cases[] = {{1, false, false, 0}, {6, true, false, 3}, {6, true, true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         EndRun();
@@ -243,8 +245,17 @@ TEST_F(HudTest, SkipNeedsTheRewardThenWinsANormalLevelOnTheNextFrameAndABossLeve
         StartRun(c.level);
         ASSERT_EQ(game()->map()->isBoss, c.boss);
         Play();
+        Boss* boss = nullptr;
+        if (c.bossFights) {
+            boss = GameObject::Create("Boss", game()->map()->transform())->AddComponent<Boss>();
+            boss->life = 250;
+        }
         hud()->SkipLevel();
         EXPECT_EQ(state(), States::Playing) << "never inside the call";
+        if (boss) {
+            EXPECT_EQ(boss->life, 0) << "more life taken than it had";
+            continue;
+        }
         float t = TimeUntil([&] { return state() == States::Win; }, 5);
         EXPECT_NEAR(t, std::max(c.winAfter, kDt), 2 * kDt);
     }
