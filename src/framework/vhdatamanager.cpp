@@ -50,7 +50,7 @@ void VHDataManager::CheckMmpEvent(int value, const std::vector<int>& milestones,
         if (m != value) continue;
         std::string name = std::to_string(value) + endString;
         VHManager* vh = VHMANAGER.get();
-        if (vh && vh->mmpManager) vh->mmpManager->SendEvent(name);
+        if (vh) vh->QueueMmpEvent(name);
         LogAnalyticsEvent("vh_" + name);
         return;
     }

@@ -18,6 +18,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
+#include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/device.h"
 
@@ -60,6 +61,8 @@ void VHManager::Awake() {
 
     PlayerPrefs::SetInt(PLAYER_LAUNCH_COUNT, PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
 
+    // Events an earlier launch queued leave when the attribution services start in this one.
+    if (!QueuedMmpEvents().empty()) HookMmpQueue();
     CheckMmpLaunchCountEvent();
     CheckMmpRetentionEvent();
 
@@ -89,25 +92,50 @@ int VHManager::GetPlayerLaunchCount() const {
 }
 
 void VHManager::CheckMmpLaunchCountEvent() {
-    if (GetPlayerLaunchCount() != 20 || !mmpManager) return;
-    Ref<MmpManager> mmp = mmpManager;
-    mmpManager->OnMmpsInit.AddListener([mmp] {
-        if (mmp) mmp->SendEvent("20_game_launch");
-    });
+    if (GetPlayerLaunchCount() != 20) return;
+    QueueMmpEvent("20_game_launch");
 }
 
 void VHManager::CheckMmpRetentionEvent() {
     const int day = 1;
     if (IsTodayEventSent(day)) return;
     if (!IsPlayerRetentionDay(day)) return;
-    if (mmpManager) {
-        Ref<MmpManager> mmp = mmpManager;
-        mmpManager->OnMmpsInit.AddListener([mmp, day] {
-            if (mmp) mmp->SendEvent("retention_d" + std::to_string(day));
-        });
-    }
-    // Marked at once: the event is lost if the attribution services never start in this launch.
+    QueueMmpEvent("retention_d" + std::to_string(day));
+    // Marked at once; the event itself waits in the persisted queue until the attribution services start.
     PlayerPrefs::SetInt(PLAYER_RETENTION_D + std::to_string(day), 1);
+}
+
+std::vector<std::string> VHManager::QueuedMmpEvents() const {
+    return FromJsonText<std::vector<std::string>>(PlayerPrefs::GetString(PLAYER_MMP_QUEUE, "[]"), {},
+                                                  PLAYER_MMP_QUEUE);
+}
+
+void VHManager::QueueMmpEvent(const std::string& eventName) {
+    if (mmpManager && mmpManager->initialized()) {
+        mmpManager->SendEvent(eventName);
+        return;
+    }
+    std::vector<std::string> queue = QueuedMmpEvents();
+    queue.push_back(eventName);
+    PlayerPrefs::SetString(PLAYER_MMP_QUEUE, ToJsonText(queue));
+    HookMmpQueue();
+}
+
+void VHManager::HookMmpQueue() {
+    if (_mmpQueueHooked || !mmpManager) return;
+    _mmpQueueHooked = true;
+    Ref<VHManager> self = this;
+    mmpManager->OnMmpsInit.AddListener([self] {
+        if (self) self->FlushMmpQueue();
+    });
+}
+
+void VHManager::FlushMmpQueue() {
+    std::vector<std::string> queue = QueuedMmpEvents();
+    // Emptied first: a queue is sent once, even if a send raises another event.
+    PlayerPrefs::DeleteKey(PLAYER_MMP_QUEUE);
+    for (const std::string& name : queue)
+        if (mmpManager) mmpManager->SendEvent(name);
 }
 
 bool VHManager::IsTodayEventSent(int day) const {

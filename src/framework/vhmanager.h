@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/basemanager.h"
 #include "framework/vhconfig.h"
@@ -42,6 +43,8 @@ class VHManager : public BaseManager {
     static inline const std::string PLAYER_GAME_COUNT = "VH_PLAYER_GAME_COUNT";
     static inline const std::string PLAYER_FIRST_DAY = "VH_PLAYER_FIRST_DAY";
     static inline const std::string PLAYER_RETENTION_D = "VH_PLAYER_RETENTION_D";
+    // Attribution events waiting for the attribution services to start, as a JSON list of names.
+    static inline const std::string PLAYER_MMP_QUEUE = "VH_PLAYER_MMP_QUEUE";
 
     // A development build keeps the configuration's debug output; a release build (false) clears every log
     // category and the A/B debug log when the root starts. Defaults to development unless the build defines
@@ -83,6 +86,11 @@ class VHManager : public BaseManager {
     // Launch and retention events, queued on the attribution services' start.
     void CheckMmpLaunchCountEvent();
     void CheckMmpRetentionEvent();
+    // An attribution event (launch, retention, milestone): sent now when the attribution services run,
+    // otherwise kept in the persisted queue and sent, in order, once they start, in this launch or a later
+    // one.
+    void QueueMmpEvent(const std::string& eventName);
+    std::vector<std::string> QueuedMmpEvents() const;
     bool IsTodayEventSent(int day) const;
     bool IsPlayerRetentionDay(int day);
     // The UTC date of the first retention check as short date text; stored on the first call.
@@ -93,7 +101,11 @@ class VHManager : public BaseManager {
     static bool ParseShortDate(const std::string& text, std::chrono::sys_days& out);
 
   private:
+    void HookMmpQueue();
+    void FlushMmpQueue();
+
     bool _hasGameStarted = false;
+    bool _mmpQueueHooked = false;
 };
 
 }  // namespace Varnholt::GameUtils

@@ -58,6 +58,7 @@ TEST_F(FrameworkTest, FirstLaunchTimeIsWrittenOnce) {
 
 TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
     Log::EnableCategory("mmp");
+    config->AndroidBanner = "unit-b";  // an ad unit: the attribution services start
     VHDataManager* data = Build()->dataManager.get();
     struct Case {
         const char* name;
@@ -118,6 +119,7 @@ TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
 
 TEST_F(FrameworkTest, DeclinedAnalyticsSendsNoAnalyticsServiceEvent) {
     Log::EnableCategory("mmp");
+    config->AndroidBanner = "unit-b";  // an ad unit: the attribution services start
     VHDataManager* data = Build()->dataManager.get();
     data->SetGdprAnalytics(false);
     data->IncrementLevelPlayed(true);

@@ -180,23 +180,56 @@ TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
 TEST_F(FrameworkTest, TwentiethLaunchEventWaitsForTheAttributionStart) {
     Log::EnableCategory("mmp");
     struct Case {
-        int previousLaunches;
+        int previousLaunches;  // -1: the launch after the previous case, on the same install
         bool adUnitConfigured;
         int sent;
+        size_t queued;  // events left waiting for a later launch
     };
     // The event is queued by the root and leaves when the ads manager (created later) starts attribution.
-    for (Case c : {Case{19, true, 1}, Case{19, false, 0}, Case{20, true, 0}, Case{18, true, 0}}) {
+    // A launch in which nothing starts them keeps it for the next launch that does.
+    const Case cases[] = {
+        {19, true, 1, 0}, {18, true, 0, 0}, {19, false, 0, 1}, {-1, true, 1, 0}, {-1, true, 0, 0}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.previousLaunches);
         Restart();
         log->Clear();
-        PlayerPrefs::SetInt(VHManager::PLAYER_LAUNCH_COUNT, c.previousLaunches);
+        if (c.previousLaunches >= 0) {
+            PlayerPrefs::DeleteAll();
+            PlayerPrefs::SetInt(VHManager::PLAYER_LAUNCH_COUNT, c.previousLaunches);
+        }
         config = NewConfig();
         if (c.adUnitConfigured) config->AndroidInterstitial = "unit-1";
         VHManager* vh = Build();
         EXPECT_EQ(vh->mmpManager->initialized(), c.adUnitConfigured);
         Frames(2);
         EXPECT_EQ(log->Count("event 20_game_launch"), c.sent);
+        EXPECT_EQ(vh->QueuedMmpEvents().size(), c.queued);
     }
+    Log::ClearCategories();
+}
+
+TEST_F(FrameworkTest, EventsRaisedBeforeTheAttributionStartWaitAndLeaveInOrder) {
+    Log::EnableCategory("mmp");
+    VHManager* vh = Build();  // no ad unit: nothing starts the attribution services
+    vh->dataManager->IncrementLevelPlayed(false);
+    vh->dataManager->IncrementLevelPlayed(true);
+    EXPECT_EQ(vh->QueuedMmpEvents(), (std::vector<std::string>{"1_level_played"}));
+    EXPECT_EQ(log->Count("event 1_level_played"), 0);
+    EXPECT_EQ(AnalyticsService::events().size(), 3u) << "the analytics service is not held back";
+
+    Restart();
+    log->Clear();
+    config = NewConfig();
+    config->AndroidBanner = "unit-b";
+    vh = Build();
+    EXPECT_EQ(log->Count("event 1_level_played"), 1) << "sent once the next launch starts attribution";
+    EXPECT_TRUE(vh->QueuedMmpEvents().empty());
+    vh->dataManager->IncrementLevelPlayed(true);
+    vh->dataManager->IncrementLevelPlayed(true);
+    EXPECT_EQ(log->Count("event 3_level_reached"), 1) << "with the services running: at once";
+
+    PlayerPrefs::SetString(VHManager::PLAYER_MMP_QUEUE, "not a list");
+    EXPECT_TRUE(vh->QueuedMmpEvents().empty()) << "a damaged queue reads as empty";
     Log::ClearCategories();
 }
 
