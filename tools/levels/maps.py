@@ -13,7 +13,14 @@
   Map9  an unlimited spawner firing all level long
   Map10 carry bombs and throw them at a wall cluster
   Map11 pieces scattered by spawners, and pickups to collect
-  Map12 to Map19 combinations, the speed rising to 5
+  Map12 drill and gun in turn: armoured rows and spiked rows
+  Map13 plain, spiked and armoured walls with a limited spawner
+  Map14 an unlimited spawner over spiked walls
+  Map15 bombs behind a limited spawner, a deeper cluster
+  Map16 speed 5: walls between rows to fly over and under
+  Map17 two limited spawners, spiked walls and pickups
+  Map18 an unlimited spawner, armoured walls and a cluster for bombs
+  Map19 everything once more at speed 5
 
 The map comes towards the mecha (which stands at the origin facing +z), so an object at z = d is met after
 d / speed seconds. The mecha can stand anywhere between x = -17 and 17 of the map; its hitbox is 5 wide and
