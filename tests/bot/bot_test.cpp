@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bot/bot.h"
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
@@ -125,4 +127,47 @@ TEST_F(BotTest, AScreenThatNeverGoesAwayStopsTheBot) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1);
     EXPECT_NE(err.find("the bot is stuck: the Win screen stayed up"), std::string::npos) << err;
+}
+
+// The bot through the ads of every kind of service behaviour: interstitials at the paced breaks are
+// closed as a player would; with no fill or failing displays the game never waits. events.jsonl shows
+// what reached the outside services.
+TEST_F(BotTest, AutoplayGoesThroughTheAdsWhateverTheServiceDoes) {
+    struct Case {
+        const char* ads;
+        bool interstitialsShown;
+        bool displayFailures;
+    };
+    for (Case c :
+         {Case{"fill=1", true, false}, Case{"fill=0", false, false}, Case{"fail=display", false, true}}) {
+        SCOPED_TRACE(c.ads);
+        fs::remove_all(dir / "data");
+        std::string out;
+        ASSERT_EQ(Run(std::string("--autoplay 4 --seed 1 --ads ") + c.ads, out), 0) << out;
+        std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 4u) << out;
+        for (const std::string& l : lines) EXPECT_NE(l.find(" won "), std::string::npos) << l;
+
+        std::ifstream in(dir / "data" / "events.jsonl");
+        int inter = 0, failures = 0, adImpressions = 0 /* of interstitials */, played = 0, reached = 0;
+        for (std::string l; std::getline(in, l);) {
+            auto j = nlohmann::json::parse(l, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << l;
+            std::string event = j["event"], service = j["service"];
+            if (event == "impression" && j["params"]["ad_format"] == "INTER") ++inter;
+            failures += event == "display_failed";
+            if (event == "ad_impression") {
+                adImpressions += j["params"]["ad_format"] == "INTER";
+                EXPECT_EQ(j["params"]["currency"], "USD");
+                EXPECT_GE(j["params"]["value"].get<double>(), 0.0001);
+            }
+            played += service == "analytics" && event == "vh_1_level_played";
+            reached += service == "analytics" && event == "vh_3_level_reached";
+        }
+        EXPECT_EQ(inter >= 2, c.interstitialsShown) << inter;
+        EXPECT_EQ(adImpressions > 0, c.interstitialsShown);
+        EXPECT_EQ(failures > 0, c.displayFailures);
+        EXPECT_EQ(played, 1);
+        EXPECT_EQ(reached, 1);
+    }
 }
