@@ -71,6 +71,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
             bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? "" : "an http:// or https:// address";
         });
+    cli.add_option("--assets", o.assets,
+                   "the folder of the game's assets (default: assets/ beside the program)");
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
@@ -139,6 +141,17 @@ bool App::Start(std::string& error) {
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
     SimulatedAdService::SetCommandLine(_options.ads, _options.seed);
+    {
+        // Without its assets the game cannot show anything: say where they were looked for, and stop.
+        std::string looked;
+        auto roots = Resources::FindRoots(_options.assets, looked);
+        if (roots.empty()) {
+            error = "no assets folder at " + looked +
+                    (_options.assets.empty() ? " (beside the program); name one with --assets DIR" : "");
+            return false;
+        }
+        Resources::SetRoots(std::move(roots));
+    }
     if (!_options.script.empty()) {
         std::ifstream in(_options.script);
         if (!in) {

@@ -30,6 +30,7 @@ struct AppOptions {
     std::string logCategories;
     std::string audioOut;
     std::string gamesApi;  // the games API's base address, ending in "/v"; empty: the configuration's
+    std::string assets;    // the assets folder; empty: beside the program (or the build tree's)
     std::vector<std::string> prefs;  // KEY=int:V | KEY=float:V | KEY=string:V
     // Not on the command line: a headless run that still opens its offscreen window, so window-system
     // events (touch, focus, a phone's lifecycle) can be fed to it.
