@@ -21,6 +21,7 @@
 #include "platform/data/playerprefs.h"
 #include "platform/data/resources.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/services/keyboard.h"
@@ -308,6 +309,9 @@ void App::Step() {
         // The application is in the background: no game time passes, no physics runs, nothing is drawn.
         // The first frame back starts from a normal frame time, not from the length of the absence.
         _lastTicks = -1;
+        // Transfers already started go on (the session posted on the way out must leave); their answers
+        // reach the game when it is back.
+        Http::Poll();
         return;
     }
     _engine->Frame(dt);
