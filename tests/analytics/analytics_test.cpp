@@ -15,6 +15,7 @@
 #include "framework/framework_fixture.h"
 #include "framework/vhdatamanager.h"
 #include "platform/data/outbox.h"
+#include "platform/net/reachability.h"
 #include "platform/services/attribution.h"
 #include "platform/services/eventlog.h"
 #include "receiver.h"
@@ -425,6 +426,30 @@ TEST_F(AnalyticsTest, SocialSdkStartsOnlyWithAnAppId) {
         SocialSdk::SimulateGameShown(true);
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's reachability answer comes from a real probe of the games API's host.
+TEST_F(AnalyticsTest, TheConnectionCheckProbesTheGamesApiHost) {
+    Reachability::Reset();
+    Launch();
+    auto probeSettles = [&](bool expected) {
+        return FramesUntil([&] { return Reachability::IsReachable() == expected; });
+    };
+    EXPECT_TRUE(probeSettles(true)) << "the receiver answers";
+    rx.Stop();
+    Reachability::Reset();  // no waiting for the next probe's turn
+    EXPECT_TRUE(probeSettles(false)) << "refused: offline";
+    Reachability::SetForcedOffline(true);
+    ASSERT_EQ(rx.Start("127.0.0.1", port, apiDb), port);
+    Reachability::Reset();
+    Reachability::SetForcedOffline(true);
+    Frames(30);
+    EXPECT_FALSE(Reachability::IsReachable()) << "--offline wins over a server that answers";
+    Reachability::Reset();
 }
 
 }  // namespace

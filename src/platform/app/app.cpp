@@ -21,9 +21,10 @@
 #include "platform/data/playerprefs.h"
 #include "platform/data/resources.h"
 #include "platform/input/input.h"
-#include "platform/net/http.h"
+#include "platform/net/reachability.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/services/device.h"
 #include "platform/services/keyboard.h"
 #include "platform/services/simulatedads.h"
 #include "platform/ui/uisystem.h"
@@ -67,13 +68,12 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     cli.add_option("--dump-state", o.dumpState, "write the game's state as JSON at exit");
     cli.add_option("--log", o.logCategories, "comma-separated debug log categories, or all");
     cli.add_option("--audio-out", o.audioOut, "headless: mix all sound into a WAV file");
+    cli.add_flag("--offline", o.offline, "the connection check answers offline (the no-connection screen)");
     cli.add_option("--games-api", o.gamesApi, "base address of the games API (http://host:port/v)")
         ->check([](const std::string& url) -> std::string {
             bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? "" : "an http:// or https:// address";
         });
-    cli.add_option("--assets", o.assets,
-                   "the folder of the game's assets (default: assets/ beside the program)");
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
@@ -142,17 +142,6 @@ bool App::Start(std::string& error) {
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
     SimulatedAdService::SetCommandLine(_options.ads, _options.seed);
-    {
-        // Without its assets the game cannot show anything: say where they were looked for, and stop.
-        std::string looked;
-        auto roots = Resources::FindRoots(_options.assets, looked);
-        if (roots.empty()) {
-            error = "no assets folder at " + looked +
-                    (_options.assets.empty() ? " (beside the program); name one with --assets DIR" : "");
-            return false;
-        }
-        Resources::SetRoots(std::move(roots));
-    }
     if (!_options.script.empty()) {
         std::ifstream in(_options.script);
         if (!in) {
@@ -193,6 +182,7 @@ bool App::Start(std::string& error) {
     _engine->onApplicationPause.AddListener(
         [this](bool paused) { _engine->System<AudioSystem>().SetPaused(paused); });
     if (!_options.audioOut.empty()) _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
+    Reachability::SetForcedOffline(_options.offline);
     _engine->onLowMemory.AddListener([] {
         size_t n = Resources::UnloadUnusedAssets();
         PLOG_WARN("app", "low memory: " << n << " unused assets released");
@@ -203,6 +193,11 @@ bool App::Start(std::string& error) {
         WindowSettings ws;
         ws.headless = _options.headless;
         if (_window->Open(ws)) {
+            // A desktop player's language; headless runs stay on the environment's, so they replay alike.
+            if (!_options.headless) {
+                if (std::string locale = Window::PreferredLocale(); !locale.empty())
+                    Device::SetSystemLocale(locale);
+            }
             _engine->SetScreenSize(_window->pixelWidth(), _window->pixelHeight());
             auto& renderer = _engine->System<Renderer>();
             if (!renderer.Attach(*_window)) PLOG_ERROR("app", "the renderer could not start");
@@ -309,9 +304,6 @@ void App::Step() {
         // The application is in the background: no game time passes, no physics runs, nothing is drawn.
         // The first frame back starts from a normal frame time, not from the length of the absence.
         _lastTicks = -1;
-        // Transfers already started go on (the session posted on the way out must leave); their answers
-        // reach the game when it is back.
-        Http::Poll();
         return;
     }
     _engine->Frame(dt);

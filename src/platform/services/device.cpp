@@ -87,6 +87,24 @@ std::string Device::AdvertisingId() {
            h.substr(20, 12);
 }
 
+namespace {
+std::string g_locale;
+bool g_localeSet = false;
+}  // namespace
+
+std::string Device::SystemLocale() {
+    if (g_localeSet) return g_locale;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v && std::string(v) != "C" && std::string(v) != "POSIX")
+            return v;
+    return {};
+}
+
+void Device::SetSystemLocale(std::string locale) {
+    g_locale = std::move(locale);
+    g_localeSet = true;
+}
+
 std::chrono::system_clock::time_point Device::Now() {
     return std::chrono::system_clock::now() + g_offset;
 }

@@ -26,6 +26,11 @@ class Device {
     static std::string UniqueIdentifier();
 
     // The device's date and time. A desktop build can move the clock (tests, and replays of a later day).
+    // The user's locale ("ca_ES", "pt-BR", "en"). The window layer sets what the system prefers at start;
+    // until then (and in tests) it is read from LC_ALL, LC_MESSAGES or LANG.
+    static std::string SystemLocale();
+    static void SetSystemLocale(std::string locale);
+
     static std::chrono::system_clock::time_point Now();
     static void SetClockOffset(std::chrono::seconds offset);
     static std::chrono::seconds clockOffset();

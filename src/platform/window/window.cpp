@@ -31,6 +31,18 @@ struct Window::Impl {
 
 Window::Window(Engine& engine) : _engine(engine) {}
 
+std::string Window::PreferredLocale() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return {};
+    std::string out;
+    if (locales[0].language) {
+        out = locales[0].language;
+        if (locales[0].country) out += std::string("_") + locales[0].country;
+    }
+    SDL_free(locales);
+    return out;
+}
+
 Window::~Window() {
     Close();
 }

@@ -38,6 +38,10 @@ class Window {
   public:
     explicit Window(Engine& engine);
     ~Window();
+
+    // The user's first preferred locale as the window system reports it ("fr_CA", "de"); empty when it
+    // says nothing. Needs no open window.
+    static std::string PreferredLocale();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
