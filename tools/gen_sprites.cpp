@@ -314,6 +314,16 @@ Image Vibration() {  // a phone between shake marks
     return im;
 }
 
+Image NoConnection() {  // signal arcs struck through
+    Image im(kIcon, kIcon);
+    Shape cone = Polygon({{64, 100}, {-40, -20}, {168, -20}});
+    for (double r : {24.0, 48.0, 72.0}) im.Draw(Intersect(Ring(64, 100, r - 9, r), cone), kWhite);
+    im.Draw(Circle(64, 100, 9), kWhite);
+    im.Erase(Capsule({22, 20}, {106, 112}, 11));
+    im.Draw(Capsule({22, 20}, {106, 112}, 6), kWhite);
+    return im;
+}
+
 Image Privacy() {  // a shield with a tick
     Image im(kIcon, kIcon);
     std::vector<P> shield = {{64, 8}, {110, 24}, {106, 72}, {64, 120}, {22, 72}, {18, 24}};
@@ -718,6 +728,7 @@ int main(int argc, char** argv) {
         {"Music", Music},
         {"Vibration", Vibration},
         {"Privacy", Privacy},
+        {"NoConnection", NoConnection},
         {"Character", Character},
         {"ControlPanel", ControlPanel},
         {"Infinity", Infinity},

@@ -119,12 +119,21 @@ void AdsManager::SetupInterstitial() {
         if (!self) return;
         // The caller is never left waiting: its action runs, music and the time scale come back and the
         // placeholder hides, as after a closed ad (the pacing countdown is not restarted: nothing showed).
-        self->FullscreenEnded(self->interstitialVisible);
-        self->RunInterstitialAction();
+        if (self->interstitialVisible) {
+            self->interstitialVisible = false;
+            self->TimeScaleOn();
+        }
+        self->ResumeMusic();
+        SetShown(self->iInterstitial, false);
+        if (auto action = std::move(self->aInterstitial)) {
+            self->aInterstitial = nullptr;
+            action();
+        }
     });
     ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->FullscreenDisplayed(self->interstitialVisible);
+        self->interstitialVisible = true;
+        self->TimeScaleOff();
         auto* vh = self->vhManager();
         if (vh && vh->analyticsManager) vh->analyticsManager->InterstitialShow();
         if (vh && vh->dataManager) vh->dataManager->IncrementInterstitialsNb();
@@ -135,9 +144,15 @@ void AdsManager::SetupInterstitial() {
     });
     ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->FullscreenEnded(self->interstitialVisible);
+        self->interstitialVisible = false;
+        self->TimeScaleOn();
         AAdMediationService::Get().LoadInterstitial(id);
-        self->RunInterstitialAction();
+        self->ResumeMusic();
+        SetShown(self->iInterstitial, false);
+        if (auto action = std::move(self->aInterstitial)) {
+            self->aInterstitial = nullptr;
+            action();
+        }
         if (self) self->_delayInterstitial = self->GetInterstitialDelay();
     });
     ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
@@ -160,7 +175,8 @@ void AdsManager::SetupRewarded() {
     });
     ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->FullscreenDisplayed(self->rewardedVisible);
+        self->rewardedVisible = true;
+        self->TimeScaleOff();
         auto* vh = self->vhManager();
         if (vh && vh->analyticsManager) vh->analyticsManager->RewardedShow();
         if (vh && vh->dataManager) vh->dataManager->IncrementRewardedsNb();
@@ -171,10 +187,15 @@ void AdsManager::SetupRewarded() {
     });
     ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->FullscreenEnded(self->rewardedVisible);
+        self->rewardedVisible = false;
+        self->TimeScaleOn();
         AAdMediationService::Get().LoadRewardedAd(id);
+        self->ResumeMusic();
         // The reward is decided now, from whether the reward event came first.
-        self->RunRewardedAction(self->_finishRewarded);
+        if (auto action = std::move(self->aRewarded)) {
+            self->aRewarded = nullptr;
+            action(self->_finishRewarded);
+        }
     });
     ev.onLoadFailed.AddListener([self, id](const std::string&, const AdError&) {
         if (self) self->CallLater(kLoadRetrySeconds, [id] { AAdMediationService::Get().LoadRewardedAd(id); });
@@ -183,8 +204,15 @@ void AdsManager::SetupRewarded() {
         AAdMediationService::Get().LoadRewardedAd(id);
         if (!self) return;
         // The caller hears "no reward" instead of waiting for ever; music and the time scale come back.
-        self->FullscreenEnded(self->rewardedVisible);
-        self->RunRewardedAction(false);
+        if (self->rewardedVisible) {
+            self->rewardedVisible = false;
+            self->TimeScaleOn();
+        }
+        self->ResumeMusic();
+        if (auto action = std::move(self->aRewarded)) {
+            self->aRewarded = nullptr;
+            action(false);
+        }
     });
     ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
         if (!self) return;
@@ -236,7 +264,10 @@ void AdsManager::ShowInterstitialNow() {
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
     aRewarded = std::move(action);
     if (!IsRewardBasedVideo()) {
-        RunRewardedAction(false);
+        if (auto a = std::move(aRewarded)) {
+            aRewarded = nullptr;
+            a(false);
+        }
         return false;
     }
     PauseMusic();
@@ -288,36 +319,6 @@ void AdsManager::TimeScaleOff() {
 
 void AdsManager::TimeScaleOn() {
     Time::SetTimeScale(_onDisplayTimeScale);
-}
-
-void AdsManager::FullscreenDisplayed(bool& visible) {
-    visible = true;
-    TimeScaleOff();
-}
-
-void AdsManager::FullscreenEnded(bool& visible) {
-    // The time scale is given back only if this ad took it (a display failure comes before any display).
-    if (visible) {
-        visible = false;
-        TimeScaleOn();
-    }
-    ResumeMusic();
-}
-
-// Each pending caller runs once: taken out before it runs, so a new request made from it is kept.
-void AdsManager::RunInterstitialAction() {
-    SetShown(iInterstitial, false);
-    if (auto action = std::move(aInterstitial)) {
-        aInterstitial = nullptr;
-        action();
-    }
-}
-
-void AdsManager::RunRewardedAction(bool rewarded) {
-    if (auto action = std::move(aRewarded)) {
-        aRewarded = nullptr;
-        action(rewarded);
-    }
 }
 
 void AdsManager::PauseMusic() {

@@ -5,6 +5,7 @@
 #include "analytics/mmpmanager.h"
 #include "analytics/requestmanager.h"
 #include "analytics/socialmanager.h"
+#include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 
 using namespace Varnholt::GameUtils;
@@ -16,7 +17,23 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AnalyticsManager) {
     type.Base<BaseManager>();
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::GdprManager) {
-    type.Base<BaseManager>();
+    using G = GdprManager;
+    type.Base<BaseManager>()
+        .Field("canvas", &G::canvas)
+        .Field("pfBPrivacy", &G::pfBPrivacy)
+        .Field("gridPrivacies", &G::gridPrivacies)
+        .Field("step1", &G::step1)
+        .Field("step2", &G::step2)
+        .Field("step3", &G::step3)
+        .Field("bS1Accept", &G::bS1Accept)
+        .Field("bS1No", &G::bS1No)
+        .Field("bS2Accept", &G::bS2Accept)
+        .Field("bS2Next", &G::bS2Next)
+        .Field("bS3Accept", &G::bS3Accept)
+        .Field("bS3Back", &G::bS3Back)
+        .Field("togAnalytics", &G::togAnalytics)
+        .Field("togAds", &G::togAds)
+        .Field("texts", &G::texts);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::MmpManager) {
     type.Base<BaseManager>();

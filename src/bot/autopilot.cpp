@@ -58,7 +58,7 @@ void AutoPilot::ReadScene() {
     _mapY = m.y;
     _speed = std::max(1.f, player->speedMecha);
     float horizon = _speed * kHorizonSeconds + 20;
-    _sense.Read(map, m.x, player->mecha() ? player->mecha()->gameObject() : nullptr);
+    _sense.Read(map, m.x);
     for (Collider* c : map->GetComponentsInChildren<Collider>()) {
         if (!c->enabled()) continue;
         GameObject* go = c->gameObject();

@@ -1,7 +1,6 @@
 #pragma once
-// NoInternetManager: the blocking screen shown while the device has no network connection.
-// Placeholder: the platform's reachability is not wired yet; the connection counts as reachable, so the
-// screen stays hidden.
+// NoInternetManager: the blocking screen shown while the device has no network connection. The home menu
+// asks for a check every frame in which no ad is on screen.
 #include "framework/basemanager.h"
 
 namespace Varnholt::GameUtils {
@@ -11,6 +10,8 @@ class NoInternetManager : public BaseManager {
     platform::Ref<platform::GameObject> canvas;
 
     void Awake() override;
+    void Update() override;
+    // Shows the screen exactly when the platform reports the internet as not reachable.
     void CheckInternet();
 };
 

@@ -39,10 +39,30 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::VibrationManager) {
     type.Base<BaseManager>();
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SettingManager) {
-    type.Base<BaseManager>();
+    using S = SettingManager;
+    type.Base<BaseManager>()
+        .Field("bClose", &S::bClose)
+        .Field("bCloseBlackBG", &S::bCloseBlackBG)
+        .Field("bDataPrivacy", &S::bDataPrivacy)
+        .Field("bSoundEffect", &S::bSoundEffect)
+        .Field("bSoundMusic", &S::bSoundMusic)
+        .Field("bVibration", &S::bVibration)
+        .Field("panelBts", &S::panelBts)
+        .Field("bLang", &S::bLang)
+        .Field("tVersion", &S::tVersion)
+        .Field("bVersion", &S::bVersion)
+        .Field("debugPanel", &S::debugPanel)
+        .Field("tDebug", &S::tDebug)
+        .Field("bDebugClose", &S::bDebugClose);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::I18nManager) {
-    type.Base<BaseManager>();
+    type.Base<BaseManager>().Field("i18NResourcesManager", &I18nManager::i18NResourcesManager);
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::I18nResourcesManager) {
+    type.Base<Varnholt::AResourcesManager>();
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::I18nElement) {
+    type.Base<BaseManager>().Field("usingRichText", &I18nElement::usingRichText);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::NoInternetManager) {
     type.Base<BaseManager>().Field("canvas", &NoInternetManager::canvas);
@@ -51,5 +71,12 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::PushNotificationManager) {
     type.Base<BaseManager>();
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::RateManager) {
-    type.Base<BaseManager>();
+    type.Base<BaseManager>().Field("popup", &RateManager::popup);
+}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::RatePopup) {
+    type.Base<BaseManager>()
+        .Field("canvas", &RatePopup::canvas)
+        .Field("bRate", &RatePopup::bRate)
+        .Field("bLater", &RatePopup::bLater)
+        .Field("stars", &RatePopup::stars);
 }

@@ -81,6 +81,8 @@ class VHConfig {
     int gamesApiConnectTimeoutMs = 5000;
     int gamesApiTimeoutMs = 10000;
     std::string dataPrivacyUrl;
+    // The store page the rating popup opens, followed by the app's store id.
+    std::string storePageUrl;
 
     bool HasLog(VHLogCategories category) const { return (int(activeLogs) & int(category)) != 0; }
 

@@ -2,6 +2,7 @@
 
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "framework/i18nmanager.h"
 #include "levels/map.h"
 #include "platform/ui/text.h"
 
@@ -10,7 +11,8 @@ namespace Varnholt {
 using namespace platform;
 
 std::string LevelLabel::Label(int level, bool boss) {
-    return boss ? std::string("BOSS LEVEL") : "LEVEL " + std::to_string(level);
+    using GameUtils::I18nManager;
+    return boss ? I18nManager::Tr("BOSS LEVEL") : I18nManager::Tr("LEVEL") + " " + std::to_string(level);
 }
 
 void LevelLabel::OnEnable() {
@@ -19,12 +21,14 @@ void LevelLabel::OnEnable() {
 
 void LevelLabel::LateUpdate() {
     Map* map = GAME ? GAME->map() : nullptr;
-    if (map != _map.get()) Refresh();
+    // A new map, or a language switched in the settings.
+    if (map != _map.get() || Label(1, false) != _language) Refresh();
 }
 
 void LevelLabel::Refresh() {
     Map* map = GAME ? GAME->map() : nullptr;
     _map = map;
+    _language = Label(1, false);
     Text* text = GetComponent<Text>();
     if (!text || !DATAMANAGER) return;
     text->SetText(Label(DATAMANAGER->GetLevel(), map && map->isBoss));

@@ -27,6 +27,7 @@ class LevelLabel : public VHBehaviour {
   private:
     void Refresh();
     platform::Ref<Map> _map;
+    std::string _language;  // the "LEVEL" word the text was written in
 };
 
 }  // namespace Varnholt

@@ -4,6 +4,7 @@
 
 #include "core/datamanager.h"
 #include "core/game.h"
+#include "framework/i18nmanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
 #include "menus/skill.h"
@@ -50,14 +51,15 @@ void MenuWin::UnlockSkill() {
         if (bNext) bNext->gameObject()->SetActive(true);
         if (skillUnlocking) skillUnlocking->SetActive(false);
         if (banner) banner->SetActive(true);
-        if (tBanner) tBanner->SetText(boss ? "BOSS DEFEATED!" : "ALL SKILLS UNLOCKED!");
+        if (tBanner)
+            tBanner->SetText(GameUtils::I18nManager::Tr(boss ? "BOSS DEFEATED!" : "ALL SKILLS UNLOCKED!"));
         return;
     }
     if (skillUnlocking) skillUnlocking->SetActive(true);
     // A banner left on by an earlier boss win would speak of that win beside this one's progress.
     if (banner) banner->SetActive(false);
     if (iFillBack) iFillBack->sprite = skill->sprite;
-    if (tSkill) tSkill->SetText(skill->title);
+    if (tSkill) tSkill->SetText(GameUtils::I18nManager::Tr(skill->title));
     float p = DATAMANAGER->GetSkillUnlock();
     DATAMANAGER->AddSkillUnlock(skill->addAmout);
     float target = DATAMANAGER->GetSkillUnlock();
@@ -75,7 +77,9 @@ void MenuWin::UnlockSkill() {
             if (ref->bNext) ref->bNext->gameObject()->SetActive(true);
             if (!ref->iFill || ref->iFill->fillAmount() != 1.f || !DATAMANAGER) return;
             RecordUnlock();
-            if (ref->tSkill) ref->tSkill->SetText(title + " UNLOCKED!");
+            if (ref->tSkill)
+                ref->tSkill->SetText(
+                    GameUtils::I18nManager::Tr("SKILL_UNLOCKED", GameUtils::I18nManager::Tr(title)));
         });
 }
 

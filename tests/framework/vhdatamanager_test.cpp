@@ -35,6 +35,8 @@ TEST_F(FrameworkTest, FlagsReadOnOnlyWhenStoredAsOneAndTogglesStoreTheOpposite) 
     EXPECT_TRUE(data->GetVibration());
     EXPECT_TRUE(data->GetSoundMusic());
 
+    // The localisation manager stored the device's language at its creation; an install without one:
+    PlayerPrefs::DeleteKey("LANGUAGE1");
     EXPECT_EQ(data->GetLanguage(), "EN");
     EXPECT_FALSE(data->HasLanguage());
     data->SetLanguage("FR");

@@ -105,4 +105,8 @@ def text(value, size=40, color="#FFFFFF", align="MiddleCenter"):
 
 
 def label(value, size=40, box_size=(200, 60)):
-    return obj("Label", components=[rect((0, 0), box_size), text(value, size)])
+    # A word on a control is a localisation key: I18nElement shows it in the player's language.
+    words = [rect((0, 0), box_size), text(value, size)]
+    if any(ch.isalpha() for ch in value):
+        words.append(comp("I18nElement"))
+    return obj("Label", components=words)

@@ -8,6 +8,7 @@ import math
 import os
 import sys
 
+import framework_ui
 import hazards
 import jsonfmt
 from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
@@ -165,7 +166,8 @@ def mecha_canvas():
         dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (420, 150), "#3FD0D0", held=False), active=False),
     ])
     swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (520, 1000), "#A0A0A0", held=False, switch=True)
-    panel = obj("PanelControl", layer=5, active=False, components=[rect((0, 0), (1248, 1120), **bottom)],
+    # Lifted above the ad banner at the bottom of the screen.
+    panel = obj("PanelControl", layer=5, active=False, components=[rect((0, 200), (1248, 1120), **bottom)],
                 children=[control, button, swap])
     toggle = obj("bPanel", layer=5, components=[
         rect((-120, -420), (180, 180), anchor=(1, 1)), image("#303A48", "Sprites/Panel"), comp("Button"),
@@ -402,6 +404,7 @@ def main():
         "FxLoseShield": burst("FxLoseShield", 40, "#60C0FF", [5, 9], [0.3, 0.6], 0.6),
     }
     files.update(hazards.prefabs())
+    files.update(framework_ui.prefabs())
     for name, o in files.items():
         jsonfmt.write(os.path.join(out, name + ".json"), o)
 

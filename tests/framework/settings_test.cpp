@@ -1,0 +1,379 @@
+// The settings panel, the languages, the consent screen, the no-connection screen and the rating popup,
+// on the whole game scene with its shipped texts.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "analytics/abtestingmanager.h"
+#include "analytics/gdprmanager.h"
+#include "core/scene_fixture.h"
+#include "framework/i18nmanager.h"
+#include "framework/nointernetmanager.h"
+#include "framework/ratemanager.h"
+#include "framework/settingmanager.h"
+#include "framework/soundmanager.h"
+#include "framework/vhdatamanager.h"
+#include "platform/audio/audiosource.h"
+#include "platform/data/json.h"
+#include "platform/net/reachability.h"
+#include "platform/render/font.h"
+#include "platform/services/admediation.h"
+#include "platform/services/device.h"
+#include "platform/services/eventlog.h"
+#include "platform/services/haptics.h"
+#include "platform/services/simulatedads.h"
+#include "platform/ui/uisystem.h"
+
+using namespace Varnholt;
+using namespace Varnholt::GameUtils;
+using namespace platform;
+using flowtest::SceneTest;
+
+namespace {
+
+const std::vector<std::string> kLanguages = {"DE", "EN", "ES", "FR", "IT", "NL", "PL", "PT", "RU", "TR"};
+
+struct SettingsTest : SceneTest {
+    void TearDown() override {
+        Reachability::Reset();
+        Device::SetSystemLocale("en_US");
+        SceneTest::TearDown();
+    }
+    void Tap(const std::string& name) {
+        ASSERT_TRUE(engine->System<UISystem>().ClickByName(name)) << name;
+        Frames(1);
+    }
+    SettingManager* settings() const { return vh()->settingManager.get(); }
+    I18nManager* i18n() const { return vh()->i18nManager.get(); }
+    VHDataManager* fw() const { return vh()->dataManager.get(); }
+    GdprManager* gdpr() const { return vh()->gdprManager.get(); }
+    // Opens the panel as the home menu's gear does.
+    void OpenSettings() {
+        Tap("bSetting");
+        ASSERT_TRUE(settings()->gameObject()->activeInHierarchy());
+    }
+    bool Visible(const char* name) { return engine->System<UISystem>().FindControl(name).has_value(); }
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SettingsTest, TheFirstLanguageComesFromTheDeviceAndIsKept) {
+    struct Case {
+        const char* locale;
+        const char* stored;
+        const char* play;  // the home screen's play button
+    };
+    for (Case c : {Case{"ca_ES.UTF-8", "ES", "JUGAR"}, Case{"pt-BR", "PT", "JOGAR"},
+                   Case{"uk_UA", "RU", "ИГРАТЬ"}, Case{"xx", "EN", "PLAY"}, Case{"", "EN", "PLAY"}}) {
+        SCOPED_TRACE(c.locale);
+        Device::SetSystemLocale(c.locale);
+        StartRun();
+        EXPECT_EQ(fw()->GetLanguage(), c.stored);
+        GameObject* play = engine->System<UISystem>().FindControlObject("bPlay");
+        ASSERT_TRUE(play);
+        EXPECT_EQ(play->GetComponentInChildren<Text>()->text(), c.play);
+        EndRun();
+        // A later launch on another device language keeps the first choice.
+        Device::SetSystemLocale("de_DE");
+        StartRun();
+        EXPECT_EQ(fw()->GetLanguage(), c.stored);
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(SettingsTest, LookupsFallBackToTheBaseFileThenToEnglishThenToTheKey) {
+    StartRun();
+    fw()->SetLanguage("FR");
+    EXPECT_EQ(i18n()->GetString("PLAY"), "JOUER") << "the game's own file";
+    EXPECT_EQ(i18n()->GetString("SETTINGS"), "RÉGLAGES") << "the framework's base file fills the gap";
+    log->Clear();
+    EXPECT_EQ(i18n()->GetString("NO_SUCH_TEXT"), "NO_SUCH_TEXT");
+    EXPECT_EQ(i18n()->GetString("NO_SUCH_TEXT"), "NO_SUCH_TEXT");
+    EXPECT_EQ(log->Count("[VHManager.i18nManager] Couldn't find the FR translation for \"NO_SUCH_TEXT\"",
+                         LogLevel::Error),
+              2)
+        << "once per lookup";
+    log->Clear();  // the errors were the point
+    // A language stored without a file of its own reads as English, texts included.
+    fw()->SetLanguage("IW");
+    EXPECT_EQ(i18n()->GetLanguage(), "EN");
+    EXPECT_EQ(i18n()->GetCurrentStrite(), "Sprites/I18n/EN");
+    EXPECT_EQ(i18n()->GetString("PLAY"), "PLAY");
+    EXPECT_EQ(i18n()->GetString("SETTINGS"), "SETTINGS");
+}
+
+TEST_F(SettingsTest, TheLanguageButtonCyclesEveryLanguageAndEveryTextFollowsAtOnce) {
+    StartRun();
+    fw()->SetLanguage("TR");
+    OpenSettings();
+    Text* play = engine->System<UISystem>().FindControlObject("bPlay")->GetComponentInChildren<Text>();
+    auto* flag = settings()->bLang->gameObject()->GetComponent<Image>();
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < kLanguages.size(); ++i) {
+        Tap("bLang");
+        seen.push_back(fw()->GetLanguage());
+        EXPECT_EQ(play->text(), i18n()->GetString("PLAY")) << "the home menu under the panel changed too";
+        EXPECT_EQ(flag->sprite, "Sprites/I18n/" + fw()->GetLanguage());
+    }
+    EXPECT_EQ(seen.front(), "DE") << "from the last language back to the first";
+    EXPECT_EQ(seen, kLanguages);
+}
+
+// Every key a scene or prefab shows exists in every shipped language, and fits its box there.
+TEST_F(SettingsTest, EveryShippedTextExistsInEveryLanguageAndFitsItsBox) {
+    std::map<std::string, std::vector<std::pair<std::string, Json>>> keys;  // key -> (file, text component)
+    // The box a text lays out in: a stretched rect takes its share of the parent's box.
+    std::function<void(const Json&, const std::string&, glm::vec2)> walk =
+        [&](const Json& o, const std::string& file, glm::vec2 parent) {
+            if (!o.is_object()) return;
+            bool translated = false;
+            const Json* label = nullptr;
+            glm::vec2 box = parent;
+            static const Json none = Json::array();
+            for (const Json& c : o.contains("components") ? o["components"] : none) {
+                std::string type = c.value("type", "");
+                if (type == "I18nElement") translated = true;
+                if (type == "Text") label = &c;
+                if (type == "RectTransform") {
+                    auto v = [&](const char* k, glm::vec2 d) {
+                        return c.contains(k) ? glm::vec2(c[k][0].get<float>(), c[k][1].get<float>()) : d;
+                    };
+                    glm::vec2 span = v("anchorMax", {0.5f, 0.5f}) - v("anchorMin", {0.5f, 0.5f});
+                    box = parent * span + v("sizeDelta", {100, 100});
+                }
+            }
+            if (label && translated) {
+                Json entry = *label;
+                entry["box"] = {box.x, box.y};
+                keys[label->value("text", "")].push_back({file, entry});
+            }
+            if (o.contains("children"))
+                for (const Json& ch : o["children"]) walk(ch, file, box);
+        };
+    for (const char* folder : {"Scenes", "Prefabs"})
+        for (auto& f :
+             std::filesystem::directory_iterator(std::filesystem::path(COCKPIT_SOURCE_ASSETS) / folder)) {
+            Json j = Json::parse(Slurp(f.path()));
+            for (const Json& o : j.contains("objects") ? j["objects"] : Json::array({j}))
+                walk(o, f.path().filename().string(), {1248, 2688});
+        }
+    ASSERT_GT(keys.size(), 30u);
+    // Texts the code writes.
+    for (const char* k : {"LEVEL", "BOSS LEVEL", "BOSS DEFEATED!", "ALL SKILLS UNLOCKED!", "SKILL_UNLOCKED"})
+        keys[k];
+
+    StartRun();
+    auto& tables = i18n()->i18NResourcesManager->i18ns;
+    ASSERT_EQ(tables.size(), kLanguages.size());
+    Font& font = *Font::Default();
+    Font& boldFont = *Font::DefaultBold();
+    for (const std::string& lang : kLanguages) {
+        for (auto& [key, uses] : keys) {
+            auto it = tables[lang].find(key);
+            ASSERT_TRUE(it != tables[lang].end()) << lang << " lacks \"" << key << "\"";
+            for (auto& [file, c] : uses) {
+                float size = c.value("fontSize", 40);
+                glm::vec2 box{c["box"][0].get<float>(), c["box"][1].get<float>()};
+                // Longer than any name the partner texts put in.
+                std::string text = it->second;
+                if (auto at = text.find("[GAME]"); at != std::string::npos)
+                    text.replace(at, 6, "Cockpit Rush");
+                TextLayoutSettings s;
+                s.size = size;
+                s.rectSize = box;
+                bool bold = c.value("bold", false);
+                TextLayout layout = LayoutText({{text, bold}}, font, &boldFont, s);
+                EXPECT_LE(layout.size.x, box.x + 0.5f) << lang << " \"" << key << "\" in " << file;
+                EXPECT_LE(float(layout.lines) * font.LineHeight(size), box.y + 1.f)
+                    << lang << " \"" << key << "\" in " << file << ": " << layout.lines << " lines";
+            }
+        }
+    }
+}
+
+TEST_F(SettingsTest, TogglesFollowTheConfigurationAndTheGroupHidesWhenEmpty) {
+    struct Case {
+        bool effects, music, vibration, oneLanguage;
+        bool group;
+    };
+    for (Case c : {Case{true, true, false, false, true}, Case{false, false, false, true, false},
+                   Case{false, false, false, false, true}}) {
+        StartRun();
+        vh()->vhConfig->SoundEffect = c.effects;
+        vh()->vhConfig->SoundMusic = c.music;
+        vh()->vhConfig->Vibration = c.vibration;
+        auto& tables = i18n()->i18NResourcesManager->i18ns;
+        if (c.oneLanguage) std::erase_if(tables, [](auto& t) { return t.first != "EN"; });
+        OpenSettings();
+        EXPECT_EQ(Visible("bSoundEffect"), c.effects);
+        EXPECT_EQ(Visible("bSoundMusic"), c.music);
+        EXPECT_EQ(Visible("bVibration"), c.vibration);
+        EXPECT_EQ(Visible("bLang"), !c.oneLanguage);
+        EXPECT_EQ(settings()->panelBts->activeSelf(), c.group);
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(SettingsTest, VibrationOnIsFeltOnceAndMusicPausesAtOnce) {
+    StartRun();
+    vh()->vhConfig->SoundMusic = true;
+    fw()->SetVibration(false);
+    OpenSettings();
+    Haptics::ClearPlayed();
+    Tap("bVibration");
+    EXPECT_TRUE(fw()->GetVibration());
+    EXPECT_EQ(Haptics::played().size(), 1u) << "turned on: one light haptic";
+    auto* img = settings()->bVibration->gameObject()->GetComponent<Image>();
+    EXPECT_EQ(img->color, SettingManager::COLOR_ON);
+    Tap("bVibration");
+    EXPECT_EQ(Haptics::played().size(), 1u) << "turned off: none";
+    EXPECT_EQ(img->color, SettingManager::COLOR_OFF);
+
+    fw()->SetSoundMusic(true);
+    vh()->soundManager->PlayMusic("Theme");
+    Frames(1);
+    AudioSource* music = vh()->soundManager->musicSource();
+    ASSERT_TRUE(music && music->isPlaying());
+    Tap("bSoundMusic");
+    EXPECT_FALSE(music->isPlaying()) << "paused in the frame of the tap";
+    Tap("bSoundMusic");
+    EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_F(SettingsTest, TheVersionLabelAndItsDoubleTap) {
+    struct Case {
+        std::vector<std::string> samples;
+        float gap;
+        bool debugger;
+    };
+    for (Case c : {Case{{}, 0.2f, true}, Case{{"big"}, 0.4f, false}}) {
+        // The sample an earlier launch drew.
+        PlayerPrefs::Open(dir.string());
+        PlayerPrefs::SetString(ABTestingManager::PLAYER_SAMPLE, c.samples.empty() ? "" : "1-" + c.samples[0]);
+        StartRun();
+        OpenSettings();
+        std::string label = "v" + VHManager::VERSION + "  sdk" + VHConfig::VERSION;
+        EXPECT_EQ(settings()->tVersion->text(), c.samples.empty() ? label : label + " (1-big)");
+        Tap("bVersion");
+        Frames(int(c.gap / flowtest::kDt) - 1);
+        Tap("bVersion");
+        EXPECT_EQ(settings()->debugPanel->activeSelf(), c.debugger);
+        if (c.debugger) {
+            EXPECT_NE(settings()->tDebug->text().find("initialised:"), std::string::npos);
+            Tap("bDebugClose");
+            EXPECT_FALSE(settings()->debugPanel->activeSelf());
+        }
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(SettingsTest, TheConsentScreenStepsStoreTheAnswersAndTellTheAdService) {
+    StartRun();
+    ASSERT_TRUE(RunUntil([] { return AAdMediationService::Get().IsInitialized(); }, 5.f));
+    OpenSettings();
+    Tap("bDataPrivacy");
+    ASSERT_TRUE(gdpr()->isShown()) << "the simulated service says the consent dialog applies";
+    EXPECT_TRUE(gdpr()->togAnalytics->isOn() && gdpr()->togAds->isOn()) << "a fresh install: both on";
+    Text* body = gdpr()->texts[0].get();
+    EXPECT_EQ(body->text().find("[GAME]"), std::string::npos);
+    EXPECT_NE(body->text().find("Cockpit Rush"), std::string::npos);
+    Tap("bS1No");
+    EXPECT_TRUE(gdpr()->step2->activeSelf());
+    EXPECT_GE(gdpr()->gridPrivacies->transform()->childCount(), 15u) << "one button per displayed partner";
+    Tap("bS2Next");
+    Tap("togAds");
+    EXPECT_FALSE(gdpr()->togAds->isOn());
+    Tap("bS3Accept");
+    EXPECT_FALSE(gdpr()->isShown());
+    EXPECT_FALSE(fw()->GetGdprAds());
+    EXPECT_TRUE(fw()->GetGdprAnalytics());
+    auto* service = dynamic_cast<SimulatedAdService*>(&AAdMediationService::Get());
+    ASSERT_TRUE(service);
+    EXPECT_FALSE(service->hasUserConsent()) << "the ads answer reached the ad service";
+
+    // Accept on step 2 after switching everything off earlier: both answers become true.
+    Tap("bDataPrivacy");
+    Tap("bS1No");
+    Tap("bS2Next");
+    Tap("togAnalytics");
+    Tap("bS3Back");
+    Tap("bS2Accept");
+    EXPECT_TRUE(fw()->GetGdprAds() && fw()->GetGdprAnalytics());
+    EXPECT_TRUE(service->hasUserConsent());
+}
+
+TEST_F(SettingsTest, TheGameNameGoesIntoEveryPlaceholderAndStaysAfterALanguageSwitch) {
+    StartRun();
+    Text* body = gdpr()->texts[0].get();
+    gdpr()->Show(nullptr);
+    body->SetText("[GAME] is [GAME]");
+    gdpr()->ShowStep(gdpr()->step1);
+    EXPECT_EQ(body->text(), "Cockpit Rush is Cockpit Rush");
+    i18n()->NextLanguages();
+    EXPECT_EQ(body->text().find("[GAME]"), std::string::npos) << body->text();
+}
+
+TEST_F(SettingsTest, TheNoConnectionScreenFollowsReachabilityInTheSameFrame) {
+    StartRun();
+    GameObject* screen = vh()->noInternetManager->canvas.get();
+    ASSERT_TRUE(screen);
+    Reachability::SetForcedOffline(true);
+    Frames(1);
+    EXPECT_TRUE(screen->activeSelf()) << "shown in the frame the check says offline";
+    Reachability::SetForcedOffline(false);
+    Frames(1);
+    EXPECT_FALSE(screen->activeSelf());
+}
+
+TEST_F(SettingsTest, TheRatingPopupKeepsItsOwnRules) {
+    StartRun();
+    RateManager* rate = vh()->rateManager.get();
+    RatePopup* popup = rate->popup.get();
+    ASSERT_TRUE(popup);
+    popup->Configure("", "com.varnholt.cockpitrush");
+    rate->Show(false);
+    EXPECT_TRUE(rate->IsShow());
+    Tap("Star3");
+    EXPECT_EQ(popup->rating(), 4);
+    Tap("bLater");
+    EXPECT_FALSE(rate->IsShow());
+    rate->Show(false);
+    EXPECT_FALSE(rate->IsShow()) << "once a launch";
+    EndRun();
+
+    struct Case {
+        int daysLater;
+        bool shown;
+    };
+    for (Case c : {Case{1, false}, Case{3, true}}) {
+        Device::SetClockOffset(std::chrono::hours(24 * c.daysLater));
+        StartRun();
+        vh()->rateManager->Show(false);
+        EXPECT_EQ(vh()->rateManager->IsShow(), c.shown) << c.daysLater << " days after a 'later'";
+        EndRun();
+    }
+    StartRun();
+    vh()->rateManager->popup->Configure("", "com.varnholt.cockpitrush");
+    vh()->rateManager->Show(true);
+    ServiceEventLog::Clear();
+    Tap("bRate");
+    auto events = ServiceEventLog::Read();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].params["url"], vh()->vhConfig->storePageUrl + "com.varnholt.cockpitrush");
+    EndRun();
+    StartRun();
+    vh()->rateManager->Show(false);
+    EXPECT_FALSE(vh()->rateManager->IsShow()) << "never again after a rating";
+    vh()->rateManager->Show(true);
+    EXPECT_TRUE(vh()->rateManager->IsShow()) << "unless forced";
+    Device::SetClockOffset(std::chrono::seconds(0));
+}
+
+}  // namespace
