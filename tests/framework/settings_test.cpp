@@ -288,6 +288,8 @@ TEST_F(SettingsTest, TheConsentScreenStepsStoreTheAnswersAndTellTheAdService) {
     EXPECT_TRUE(gdpr()->step2->activeSelf());
     EXPECT_GE(gdpr()->gridPrivacies->transform()->childCount(), 15u) << "one button per displayed partner";
     Tap("bS2Next");
+    for (Text* t : gdpr()->canvas->GetComponentsInChildren<Text>())
+        EXPECT_EQ(t->text().find("[GAME]"), std::string::npos) << "every step shows the name: " << t->text();
     Tap("togAds");
     EXPECT_FALSE(gdpr()->togAds->isOn());
     Tap("bS3Accept");

@@ -124,7 +124,7 @@ def gdpr_screen():
         bS3Accept=ref(s3 + "bS3Accept", "Button"), bS3Back=ref(s3 + "bS3Back", "Button"),
         togAnalytics=ref(s3 + "togAnalyticsRow/togAnalytics", "Toggle"),
         togAds=ref(s3 + "togAdsRow/togAds", "Toggle"),
-        texts=[ref(s1 + "Body", "Text"), ref(s2 + "Body", "Text")])
+        texts=[ref(s1 + "Body", "Text"), ref(s2 + "Body", "Text"), ref(s3 + "Body", "Text")])
 
     def step(name, children):
         return obj(name, layer=5, active=False, components=[rect((0, 0), (0, 0), **FULL)],
@@ -143,7 +143,7 @@ def gdpr_screen():
         button("bS2Next", "CHOOSE", (0, -830), (500, 160), SLATE, 54)])
     step3 = step("step3", [
         words("GDPR_CHOICE_TITLE", 72, (1000, 120), (0, 860)),
-        words("GDPR_STEP3_TEXT", 44, (1000, 300), (0, 620), "#DDE4F0", "UpperCenter"),
+        words("GDPR_STEP3_TEXT", 44, (1000, 300), (0, 620), "#DDE4F0", "UpperCenter", "Body"),
         toggle_row("togAnalytics", "GDPR_ANALYTICS_LABEL", 260),
         toggle_row("togAds", "GDPR_ADS_LABEL", 40),
         button("bS3Accept", "CONFIRM", (0, -560), color=GREEN),
