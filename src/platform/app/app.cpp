@@ -214,7 +214,15 @@ bool App::Start(std::string& error) {
             }
         }
     }
-    if (_hooks.loadScene) _hooks.loadScene();
+    if (_hooks.loadScene) {
+        _hooks.loadScene();
+        // A game whose scene did not load cannot be played: say so and stop, rather than run (or show a
+        // blank window) for ever.
+        if (_engine->scene().rootGameObjects().empty()) {
+            error = "the game's scene could not be loaded (see the log above)";
+            return false;
+        }
+    }
     return true;
 }
 
