@@ -158,20 +158,19 @@ def mecha_canvas():
     # Positions are from the bottom centre of each half.
     pc = "MechaCanvas/PanelControl"
     bottom = dict(anchor=(0.5, 0), pivot=(0.5, 0))
-    r = 0  # the panel itself stands above the banner
     control = obj("Control", layer=5, components=[rect((0, 0), (1248, 600), **bottom)], children=[
-        panel_button(pc + "/Control", "bLeverL", "LeverL", "LEFT", (-420, 150 + r), "#3FA7FF"),
-        panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, 150 + r), "#FF8A1F"),
-        panel_button(pc + "/Control", "bLeverR", "LeverR", "RIGHT", (420, 150 + r), "#3FA7FF"),
-        panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 400 + r), "#7FE07F"),
-        panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 400 + r), "#FFD23F"),
+        panel_button(pc + "/Control", "bLeverL", "LeverL", "LEFT", (-420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, 150), "#FF8A1F"),
+        panel_button(pc + "/Control", "bLeverR", "LeverR", "RIGHT", (420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 400), "#7FE07F"),
+        panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 400), "#FFD23F"),
     ])
     button = obj("Button", layer=5, components=[rect((0, 600), (1248, 300), **bottom)], children=[
-        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-450, 150 + r), "#F06060"),
-        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-150, 150 + r), "#B07FE0"),
-        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (150, 150 + r), "#9A9A9A", fill=True),
+        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-450, 150), "#F06060"),
+        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-150, 150), "#B07FE0"),
+        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (150, 150), "#9A9A9A", fill=True),
         # Only a mecha that uses its dive station shows the dive button.
-        dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (450, 150 + r), "#3FD0D0", held=False), active=False),
+        dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (450, 150), "#3FD0D0", held=False), active=False),
     ])
     swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (0, 1000), "#A0A0A0", held=False, switch=True)
     # Lifted above the ad banner at the bottom of the screen.
