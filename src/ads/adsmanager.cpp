@@ -119,21 +119,12 @@ void AdsManager::SetupInterstitial() {
         if (!self) return;
         // The caller is never left waiting: its action runs, music and the time scale come back and the
         // placeholder hides, as after a closed ad (the pacing countdown is not restarted: nothing showed).
-        if (self->interstitialVisible) {
-            self->interstitialVisible = false;
-            self->TimeScaleOn();
-        }
-        self->ResumeMusic();
-        SetShown(self->iInterstitial, false);
-        if (auto action = std::move(self->aInterstitial)) {
-            self->aInterstitial = nullptr;
-            action();
-        }
+        self->FullscreenEnded(self->interstitialVisible);
+        self->RunInterstitialAction();
     });
     ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->interstitialVisible = true;
-        self->TimeScaleOff();
+        self->FullscreenDisplayed(self->interstitialVisible);
         auto* vh = self->vhManager();
         if (vh && vh->analyticsManager) vh->analyticsManager->InterstitialShow();
         if (vh && vh->dataManager) vh->dataManager->IncrementInterstitialsNb();
@@ -144,15 +135,9 @@ void AdsManager::SetupInterstitial() {
     });
     ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->interstitialVisible = false;
-        self->TimeScaleOn();
+        self->FullscreenEnded(self->interstitialVisible);
         AAdMediationService::Get().LoadInterstitial(id);
-        self->ResumeMusic();
-        SetShown(self->iInterstitial, false);
-        if (auto action = std::move(self->aInterstitial)) {
-            self->aInterstitial = nullptr;
-            action();
-        }
+        self->RunInterstitialAction();
         if (self) self->_delayInterstitial = self->GetInterstitialDelay();
     });
     ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
@@ -175,8 +160,7 @@ void AdsManager::SetupRewarded() {
     });
     ev.onDisplayed.AddListener([self](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->rewardedVisible = true;
-        self->TimeScaleOff();
+        self->FullscreenDisplayed(self->rewardedVisible);
         auto* vh = self->vhManager();
         if (vh && vh->analyticsManager) vh->analyticsManager->RewardedShow();
         if (vh && vh->dataManager) vh->dataManager->IncrementRewardedsNb();
@@ -187,15 +171,10 @@ void AdsManager::SetupRewarded() {
     });
     ev.onHidden.AddListener([self, id](const std::string&, const AdInfo&) {
         if (!self) return;
-        self->rewardedVisible = false;
-        self->TimeScaleOn();
+        self->FullscreenEnded(self->rewardedVisible);
         AAdMediationService::Get().LoadRewardedAd(id);
-        self->ResumeMusic();
         // The reward is decided now, from whether the reward event came first.
-        if (auto action = std::move(self->aRewarded)) {
-            self->aRewarded = nullptr;
-            action(self->_finishRewarded);
-        }
+        self->RunRewardedAction(self->_finishRewarded);
     });
     ev.onLoadFailed.AddListener([self, id](const std::string&, const AdError&) {
         if (self) self->CallLater(kLoadRetrySeconds, [id] { AAdMediationService::Get().LoadRewardedAd(id); });
@@ -204,15 +183,8 @@ void AdsManager::SetupRewarded() {
         AAdMediationService::Get().LoadRewardedAd(id);
         if (!self) return;
         // The caller hears "no reward" instead of waiting for ever; music and the time scale come back.
-        if (self->rewardedVisible) {
-            self->rewardedVisible = false;
-            self->TimeScaleOn();
-        }
-        self->ResumeMusic();
-        if (auto action = std::move(self->aRewarded)) {
-            self->aRewarded = nullptr;
-            action(false);
-        }
+        self->FullscreenEnded(self->rewardedVisible);
+        self->RunRewardedAction(false);
     });
     ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
         if (!self) return;
@@ -264,10 +236,7 @@ void AdsManager::ShowInterstitialNow() {
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
     aRewarded = std::move(action);
     if (!IsRewardBasedVideo()) {
-        if (auto a = std::move(aRewarded)) {
-            aRewarded = nullptr;
-            a(false);
-        }
+        RunRewardedAction(false);
         return false;
     }
     PauseMusic();
@@ -319,6 +288,36 @@ void AdsManager::TimeScaleOff() {
 
 void AdsManager::TimeScaleOn() {
     Time::SetTimeScale(_onDisplayTimeScale);
+}
+
+void AdsManager::FullscreenDisplayed(bool& visible) {
+    visible = true;
+    TimeScaleOff();
+}
+
+void AdsManager::FullscreenEnded(bool& visible) {
+    // The time scale is given back only if this ad took it (a display failure comes before any display).
+    if (visible) {
+        visible = false;
+        TimeScaleOn();
+    }
+    ResumeMusic();
+}
+
+// Each pending caller runs once: taken out before it runs, so a new request made from it is kept.
+void AdsManager::RunInterstitialAction() {
+    SetShown(iInterstitial, false);
+    if (auto action = std::move(aInterstitial)) {
+        aInterstitial = nullptr;
+        action();
+    }
+}
+
+void AdsManager::RunRewardedAction(bool rewarded) {
+    if (auto action = std::move(aRewarded)) {
+        aRewarded = nullptr;
+        action(rewarded);
+    }
 }
 
 void AdsManager::PauseMusic() {

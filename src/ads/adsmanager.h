@@ -84,6 +84,10 @@ class AdsManager : public BaseManager {
     void SetupRewarded();
     void ShowInterstitialNow();
     void ReportAdRecord(const platform::AdInfo& info, int format);
+    void FullscreenDisplayed(bool& visible);
+    void FullscreenEnded(bool& visible);
+    void RunInterstitialAction();
+    void RunRewardedAction(bool rewarded);
     void PauseMusic();
     void ResumeMusic();
     platform::AAdMediationService& service() const { return platform::AAdMediationService::Get(); }

@@ -1,10 +1,13 @@
 #include "app/gameapp.h"
 
+#include "ads/adsmanager.h"
 #include "analytics/requestmanager.h"
 #include "bot/bot.h"
 #include "core/datamanager.h"
 #include "core/game.h"
 #include "framework/vhconfig.h"
+#include "framework/vhdatamanager.h"
+#include "framework/vhmanager.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "menus/menuwin.h"
@@ -75,6 +78,15 @@ AppHooks GameAppHooks(const AppOptions& options) {
             j["strip"] = {{"shown", strip->gameObject()->activeInHierarchy() && strip->_container &&
                                         strip->_container->activeSelf()},
                           {"points", points}};
+        }
+        if (auto* vh = VHBehaviour::VHMANAGER.get(); vh && vh->adsManager) {
+            GameUtils::AdsManager* ads = vh->adsManager.get();
+            j["ads"] = {{"interstitialVisible", ads->interstitialVisible},
+                        {"rewardedVisible", ads->rewardedVisible},
+                        {"delayInterstitial", ads->delayInterstitial()},
+                        {"bannerHidden", ads->bannerHidden()},
+                        {"interstitialsWatched", vh->dataManager ? vh->dataManager->GetInterstitialsNb() : 0},
+                        {"rewardedsWatched", vh->dataManager ? vh->dataManager->GetRewardedsNb() : 0}};
         }
         if (Player* pilot = VHBehaviour::PLAYER.get()) {
             j["pilot"] = {{"speedMecha", pilot->speedMecha},

@@ -20,9 +20,20 @@ constexpr float kBombFrom = 16, kBombTo = 30;
 
 }  // namespace
 
-void HazardSense::Read(Map* map, float mapX) {
+void HazardSense::Read(Map* map, float mapX, const GameObject* mecha) {
     _walls.clear();
     _ids.clear();
+    if (mecha) {
+        glm::vec3 at = mecha->transform()->position();
+        if (ArmGun* gun = mecha->GetComponentInChildren<ArmGun>(); gun && gun->shootPos)
+            _gunX = gun->shootPos->position().x - at.x;
+        for (Collider* c : mecha->GetComponentsInChildren<Collider>(true))
+            if (c->isTrigger() && c->gameObject()->CompareTag("Destroyer")) {
+                // Its width does not change while drilling; read it where it stands (switched on or not).
+                glm::vec3 half = c->transform()->lossyScale() * 0.5f;
+                if (auto* b = dynamic_cast<BoxCollider*>(c)) _drillHalf = b->size().x * half.x;
+            }
+    }
     if (!map) return;
     for (BreakableWall* w : map->GetComponentsInChildren<BreakableWall>()) {
         if (w->destroyed() || !w->model || !w->model->activeInHierarchy()) continue;
@@ -60,15 +71,15 @@ bool HazardSense::Clears(int wall, float x) const {
     const Wall& w = _walls[size_t(wall)];
     if (w.drillable) return true;  // the reach covers every wall the body would meet
     // Bullets fly from the right arm: only the wall in front of it breaks.
-    return w.shootable && w.x0 + 0.3f < x + kGunX && x + kGunX < w.x1 - 0.3f;
+    return w.shootable && w.x0 + 0.3f < x + _gunX && x + _gunX < w.x1 - 0.3f;
 }
 
 HazardSense::Tools HazardSense::Choose(float x, bool bombAtHand) const {
     Tools t;
     for (const Wall& w : _walls) {
-        bool inLane = w.x1 > x - kDrillHalf && w.x0 < x + kDrillHalf;
+        bool inLane = w.x1 > x - _drillHalf && w.x0 < x + _drillHalf;
         if (w.drillable && inLane && w.zFace > 0 && w.zFace < kDrillTo) t.drill = true;
-        if (w.shootable && w.x0 < x + kGunX && x + kGunX < w.x1 && w.zFace > kGunFrom && w.zFace < kGunTo)
+        if (w.shootable && w.x0 < x + _gunX && x + _gunX < w.x1 && w.zFace > kGunFrom && w.zFace < kGunTo)
             t.gun = true;
         if (bombAtHand && inLane && w.zFace > kBombFrom && w.zFace < kBombTo) t.bomb = true;
     }

@@ -6,7 +6,8 @@
 
 namespace platform {
 class Collider;
-}
+class GameObject;
+}  // namespace platform
 
 namespace Varnholt {
 
@@ -26,12 +27,9 @@ class HazardSense {
         bool bomb = false;  // throw one now
     };
 
-    // The gun sits on the right arm, the drill's reach spans the mecha's width (world x around the mecha).
-    static constexpr float kGunX = 2.7f;
-    static constexpr float kDrillHalf = 3.25f;
-
-    // Reads the intact walls of the map (mapX: the map's world x, so that extents are map-local).
-    void Read(Map* map, float mapX);
+    // Reads the intact walls of the map (mapX: the map's world x, so that extents are map-local), and where
+    // the mecha's tools reach: the gun's muzzle and the drill's reach, across the mecha.
+    void Read(Map* map, float mapX, const platform::GameObject* mecha);
     const std::vector<Wall>& walls() const { return _walls; }
 
     // The intact wall a collider belongs to (its index in walls()), or -1.
@@ -45,6 +43,8 @@ class HazardSense {
     Tools Choose(float x, bool bombAtHand) const;
 
   private:
+    float _gunX = 2.7f;       // the muzzle's x from the mecha's centre (the right arm)
+    float _drillHalf = 3.5f;  // half the drill reach's width
     std::vector<Wall> _walls;
     std::vector<const void*> _ids;  // each wall's component, to find a collider's wall
 };

@@ -2,26 +2,24 @@
 
 #include <algorithm>
 
-#include "platform/core/mathutil.h"
-
 namespace Varnholt {
 
 int DataManager::NextLevel() const {
     SetBool(BOSSLEVELDONE, false);
-    int l = platform::AddClamped(GetLevel(), 1);
-    SetInt(LEVEL, l);
-    return l;
+    int l = GetLevel();
+    SetInt(LEVEL, l + 1);
+    return l + 1;
 }
 
 int DataManager::PrevLevel() const {
-    int l = std::max(platform::AddClamped(GetLevel(), -1), DEFAULT_LEVEL);
+    int l = std::max(GetLevel() - 1, DEFAULT_LEVEL);
     SetInt(LEVEL, l);
     return l;
 }
 
 void DataManager::SetBossLevel() const {
     SetBool(BOSSLEVELDONE, true);
-    SetInt(BOSSLEVEL, platform::AddClamped(BossLevel(), 1));
+    SetInt(BOSSLEVEL, BossLevel() + 1);
 }
 
 bool DataManager::IsUnlockNumCharacter(int num) const {

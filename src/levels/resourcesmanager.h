@@ -22,8 +22,6 @@ class ResourcesManager : public AResourcesManager {
 
     // The template to play now; remembered in mapLast.
     platform::PrefabRef GetMap();
-    // Map template `num` (wrapped into the series); one that is missing, broken or has no Map on its root
-    // is skipped with one line, for the next good one. Null only when no map of the series is good.
     platform::PrefabRef _GetMap(int num);
     bool ReachMapCount() const;
     Skill* GetSkillToload() const;
@@ -33,14 +31,12 @@ class ResourcesManager : public AResourcesManager {
 
     void Awake() override;
 
-    // The length of the series Maps/Map0, Map1...: one past the highest number found, so that one missing
-    // file does not hide every map after it.
+    // How many consecutively numbered map templates Maps/Map0, Map1... exist.
     static int CountMapTemplates();
 
   private:
     platform::PrefabRef _mapLast;
     std::vector<platform::PrefabRef> _maps;
-    std::vector<bool> _badMaps;  // skipped, and reported once
 };
 
 }  // namespace Varnholt

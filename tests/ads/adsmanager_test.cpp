@@ -1,4 +1,5 @@
 #include "ads/adsmanager.h"
+#include "analytics/gdprmanager.h"
 
 #include "analytics/analyticsmanager.h"
 #include "framework/framework_fixture.h"
@@ -316,6 +317,42 @@ TEST_F(AdsTest, PrivacyButtonOpensThePolicyPageWhereNoConsentDialogApplies) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].service, "browser");
     EXPECT_EQ(events[0].params["url"], "https://privacy.example.com/p");
+}
+
+TEST_F(AdsTest, ConsentScreenSetsTheAnswerAgainAndKeepsTheBanner) {
+    Launch();  // the consent dialog applies (the simulated user is in FR)
+    Wait(0.5f);
+    EXPECT_TRUE(sim().hasUserConsent()) << "the stored answer defaults to yes";
+    vh->dataManager->SetGdprAds(false);  // an answer the player gave earlier
+    ServiceEventLog::Clear();
+    ads->DisplayGDPR();
+    ASSERT_TRUE(vh->gdprManager->isShown());
+    EXPECT_FALSE(sim().bannerShowing()) << "no banner over the consent screen";
+    // The player confirms the choice the screen shows (ads still declined).
+    vh->gdprManager->ShowStep3();
+    vh->gdprManager->bS3Accept->onClick.Invoke();
+    EXPECT_FALSE(vh->gdprManager->isShown());
+    EXPECT_FALSE(sim().hasUserConsent());
+    EXPECT_TRUE(sim().bannerShowing()) << "the banner hidden for the screen is shown again";
+    for (auto& e : ServiceEventLog::Read()) EXPECT_NE(e.service, "browser") << "no policy page here";
+}
+
+TEST_F(AdsTest, ADelayedInterstitialShowsItsPlaceholderWhileItWaitsInGameTime) {
+    Launch();
+    UntilLoaded();
+    ads->ShowInterstitial();
+    int ran = 0;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { ++ran; }, 1, true));
+    EXPECT_TRUE(ads->iInterstitial->gameObject()->activeSelf());
+    const glm::quat before = ads->iLoader->transform()->localRotation();
+    Wait(0.5f);
+    EXPECT_FALSE(sim().fullscreenShowing());
+    EXPECT_NE(ads->iLoader->transform()->localRotation(), before) << "the spinner turns";
+    Wait(0.6f);
+    EXPECT_TRUE(sim().fullscreenShowing());
+    CloseWhenAllowed();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(ads->iInterstitial->gameObject()->activeSelf());
 }
 
 TEST_F(AdsTest, WithoutAnSdkKeyTheServiceNeverStartsAndEveryRequestIsRefused) {

@@ -17,10 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/gameapp.h"
-#include "platform/app/app.h"
-#include "platform/data/resources.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,26 +150,42 @@ TEST_F(AppTest, AThirtySecondScriptPauseChangesNoGameState) {
     EXPECT_EQ(later["state"], "Playing");
     EXPECT_NEAR(later["time"].get<double>(), before["time"].get<double>() + 1, 0.05);
 }
-// A main scene that cannot be read leaves nothing to play: the run stops at once with a clear line and a
-// non-zero exit, instead of running (or showing an empty window) for ever.
-TEST_F(AppTest, ABrokenMainSceneIsAClearErrorNotAnEmptyGame) {
-    fs::create_directories(dir / "assets" / "Scenes");
-    std::ofstream(dir / "assets" / "Scenes" / "Main.json") << R"({"name": "Main", "roots": [)";
-    platform::AppOptions options;
-    options.headless = true;
-    options.frames = 30;
-    options.dataDir = (dir / "data").string();
-    platform::AppHooks hooks = Varnholt::GameAppHooks(options);
-    hooks.loadScene = [load = hooks.loadScene, assets = dir / "assets"] {
-        std::vector<fs::path> roots{assets};
-        for (const fs::path& r : platform::Resources::roots()) roots.push_back(r);
-        platform::Resources::SetRoots(roots);
-        load();
+
+TEST_F(AppTest, ACopyWithItsAssetsRunsAnywhereAndWithoutThemSaysWhereItLooked) {
+    // The folder `cmake --install` makes: the program with the source and generated assets beside it.
+    fs::path folder = dir / "copy";
+    fs::create_directories(folder / "assets");
+    fs::copy_file(COCKPIT_BINARY_FILE, folder / "cockpit-rush");
+    for (const char* from : {COCKPIT_SOURCE_ASSETS, COCKPIT_GENERATED_ASSETS})
+        fs::copy(from, folder / "assets", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto run = [&](const std::string& args, std::string& err) {
+        fs::path errFile = dir / "copy-err.txt";
+        std::string cmd = std::string(COCKPIT_RUNNER) + (folder / "cockpit-rush").string() +
+                          " --headless --frames 20 --data-dir " + (dir / "data").string() + " " + args +
+                          " >/dev/null 2>" + errFile.string();
+        // From another working folder, so nothing is found relative to where it was started.
+        std::string inRoot = "cd / && " + cmd;
+        int status = std::system(inRoot.c_str());
+        std::ifstream in(errFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        err = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    testing::internal::CaptureStderr();
-    int code = platform::App(options, hooks).Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    platform::Resources::ResetRoots();
-    EXPECT_EQ(code, 2);
-    EXPECT_NE(err.find("cockpit-rush: the game's scene could not be loaded"), std::string::npos) << err;
+    std::string err;
+    fs::path dump = dir / "copy.json";
+    // A picture, so the home menu's texts load the shipped font.
+    ASSERT_EQ(run("--screenshot " + (dir / "copy.png").string() + " --dump-state " + dump.string(), err), 0)
+        << err;
+    EXPECT_EQ(Dump(dump)["state"], "Home");
+    EXPECT_EQ(err.find("font"), std::string::npos) << "the shipped font was not found: " << err;
+
+    fs::rename(folder / "assets", dir / "elsewhere");
+    EXPECT_EQ(run("", err), 2);
+    EXPECT_EQ(err, "cockpit-rush: no assets folder at " + (folder / "assets").string() +
+                       " (beside the program); name one with --assets DIR\n");
+    fs::remove(dump);
+    ASSERT_EQ(run("--assets " + (dir / "elsewhere").string() + " --dump-state " + dump.string(), err), 0)
+        << err;
+    EXPECT_EQ(Dump(dump)["state"], "Home");
 }

@@ -21,6 +21,7 @@
 #include "platform/data/playerprefs.h"
 #include "platform/data/resources.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
 #include "platform/net/reachability.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
@@ -58,8 +59,6 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     cli.add_option("--autoplay", o.autoplay, "a bot plays N levels")->check(CLI::NonNegativeNumber);
     cli.add_flag("--validate-levels", o.validateLevels,
                  "the bot plays every map and lists those it cannot finish");
-    cli.add_option("--bot", o.bot, "how the bot plays: walk (the pilot with the joystick only) or panel")
-        ->check(CLI::IsMember({"walk", "panel"}));
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG (or JPEG for .jpg/.jpeg)")
         ->check(CLI::Validator(
             [](std::string& path) -> std::string {
@@ -76,6 +75,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
             bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
             return web ? "" : "an http:// or https:// address";
         });
+    cli.add_option("--assets", o.assets,
+                   "the folder of the game's assets (default: assets/ beside the program)");
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
@@ -144,6 +145,17 @@ bool App::Start(std::string& error) {
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
     SimulatedAdService::SetCommandLine(_options.ads, _options.seed);
+    {
+        // Without its assets the game cannot show anything: say where they were looked for, and stop.
+        std::string looked;
+        auto roots = Resources::FindRoots(_options.assets, looked);
+        if (roots.empty()) {
+            error = "no assets folder at " + looked +
+                    (_options.assets.empty() ? " (beside the program); name one with --assets DIR" : "");
+            return false;
+        }
+        Resources::SetRoots(std::move(roots));
+    }
     if (!_options.script.empty()) {
         std::ifstream in(_options.script);
         if (!in) {
@@ -216,15 +228,7 @@ bool App::Start(std::string& error) {
             }
         }
     }
-    if (_hooks.loadScene) {
-        _hooks.loadScene();
-        // A game whose scene did not load cannot be played: say so and stop, rather than run (or show a
-        // blank window) for ever.
-        if (_engine->scene().rootGameObjects().empty()) {
-            error = "the game's scene could not be loaded (see the log above)";
-            return false;
-        }
-    }
+    if (_hooks.loadScene) _hooks.loadScene();
     return true;
 }
 
@@ -314,6 +318,9 @@ void App::Step() {
         // The application is in the background: no game time passes, no physics runs, nothing is drawn.
         // The first frame back starts from a normal frame time, not from the length of the absence.
         _lastTicks = -1;
+        // Transfers already started go on (the session posted on the way out must leave); their answers
+        // reach the game when it is back.
+        Http::Poll();
         return;
     }
     _engine->Frame(dt);

@@ -25,13 +25,13 @@ struct AppOptions {
     std::string script;
     int autoplay = 0;
     bool validateLevels = false;
-    std::string bot = "panel";  // how the bot plays: walk (the pilot only) or panel
     std::string screenshot;
     std::string dumpState;
     std::string logCategories;
     std::string audioOut;
     bool offline = false;  // the reachability check answers "offline" (QA)
     std::string gamesApi;  // the games API's base address, ending in "/v"; empty: the configuration's
+    std::string assets;    // the assets folder; empty: beside the program (or the build tree's)
     std::vector<std::string> prefs;  // KEY=int:V | KEY=float:V | KEY=string:V
     // Not on the command line: a headless run that still opens its offscreen window, so window-system
     // events (touch, focus, a phone's lifecycle) can be fed to it.

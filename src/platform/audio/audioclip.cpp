@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/log.h"
+#include "platform/data/resources.h"
 
 namespace platform {
 
@@ -17,9 +19,46 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     return clip;
 }
 
+namespace {
+// libsndfile reading from bytes in memory, so clips come through the same asset reader as everything else.
+struct MemoryFile {
+    const std::string& bytes;
+    sf_count_t at = 0;
+};
+sf_count_t MemLength(void* user) {
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? sf_count_t(m->bytes.size()) : 0;
+    m->at = std::clamp<sf_count_t>(base + offset, 0, sf_count_t(m->bytes.size()));
+    return m->at;
+}
+sf_count_t MemRead(void* out, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(count, 0, sf_count_t(m->bytes.size()) - m->at);
+    std::memcpy(out, m->bytes.data() + m->at, size_t(n));
+    m->at += n;
+    return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemTell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        error = "cannot read clip '" + path + "'";
+        return nullptr;
+    }
+    MemoryFile memory{bytes};
+    SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (!file) {
         error = "cannot read clip '" + path + "': " + sf_strerror(nullptr);
         return nullptr;

@@ -22,7 +22,46 @@ struct Loader {
 
 using Key = std::pair<std::type_index, std::string>;
 
-std::vector<fs::path> DefaultRoots() {
+// The folder of the running program ("" when the system cannot tell).
+fs::path ProgramDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path().lexically_normal();
+}
+
+// Plain file reading, until the window layer installs SDL's streams.
+bool ReadWithStdio(const fs::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = std::move(ss).str();
+    return true;
+}
+
+AssetFileReader& TheReader() {
+    static AssetFileReader reader = &ReadWithStdio;
+    return reader;
+}
+
+// A program inside the build tree it came from (the game, a test, a benchmark): true for a developer's
+// build, false for a copy taken elsewhere.
+bool InBuildTree(const fs::path& programDir) {
+#ifdef COCKPIT_BUILD_DIR
+    std::error_code ec;
+    fs::path build = fs::weakly_canonical(COCKPIT_BUILD_DIR, ec);
+    fs::path dir = fs::weakly_canonical(programDir, ec);
+    if (ec || build.empty()) return false;
+    auto rel = dir.lexically_relative(build);
+    return !rel.empty() && *rel.begin() != "..";
+#else
+    (void)programDir;
+    return false;
+#endif
+}
+
+std::vector<fs::path> DevelopmentRoots() {
     std::vector<fs::path> r;
 #ifdef COCKPIT_SOURCE_ASSETS
     r.emplace_back(COCKPIT_SOURCE_ASSETS);
@@ -31,6 +70,11 @@ std::vector<fs::path> DefaultRoots() {
     r.emplace_back(COCKPIT_GENERATED_ASSETS);
 #endif
     return r;
+}
+
+std::vector<fs::path> DefaultRoots() {
+    std::string looked;
+    return Resources::FindRoots({}, looked);
 }
 
 struct State {
@@ -97,13 +141,32 @@ std::shared_ptr<TextAsset> LoadText(const AssetFile& f) {
 }  // namespace
 
 bool ReadWholeFile(const fs::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(ss).str();
-    return true;
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return false;
+    return TheReader()(file, out);
+}
+
+void SetAssetFileReader(AssetFileReader reader) {
+    TheReader() = reader ? reader : &ReadWithStdio;
+}
+
+std::vector<fs::path> Resources::FindRoots(const fs::path& assetsDir, std::string& looked) {
+    looked.clear();
+    std::error_code ec;
+    if (!assetsDir.empty()) {
+        looked = assetsDir.string();
+        if (fs::is_directory(assetsDir, ec)) return {assetsDir};
+        return {};
+    }
+    fs::path program = ProgramDir();
+    if (InBuildTree(program)) {
+        std::vector<fs::path> dev = DevelopmentRoots();
+        if (!dev.empty() && fs::is_directory(dev.front(), ec)) return dev;
+    }
+    fs::path beside = program / "assets";
+    looked = beside.string();
+    if (fs::is_directory(beside, ec)) return {beside};
+    return {};
 }
 
 PLATFORM_REGISTER_ASSET_LOADER(TextAsset, &LoadText, ".txt", ".json", ".csv", ".xml", ".bytes", ".md");

@@ -7,9 +7,10 @@
 //   auto text = Resources::Load<TextAsset>("I18n/en");               // .txt .json .csv .xml .bytes .md
 //   Resources::UnloadUnusedAssets();                                 // drops cached assets nobody holds
 //
-// Roots, searched in order: the source assets/ folder, then the build's generated assets folder; tests
-// and tools may set their own. An asset type plugs in by registering a loader for its file extensions,
-// once, from any .cpp (static registration is kept by the whole-archive link):
+// Roots, searched in order: see FindRoots (a build tree's source and generated folders, or the assets/
+// folder beside the program, or --assets DIR); tests and tools may set their own. An asset type plugs in by
+// registering a loader for its file extensions, once, from any .cpp (static registration is kept by the
+// whole-archive link):
 //
 //   static std::shared_ptr<AudioClip> LoadClip(const platform::AssetFile& f) { ... f.file ... }
 //   PLATFORM_REGISTER_ASSET_LOADER(AudioClip, &LoadClip, ".wav", ".ogg");
@@ -51,8 +52,13 @@ class TextAsset : public Asset {
     std::string _text;
 };
 
-// Reads a whole file as bytes; false when it cannot be read.
+// Reads a whole file as bytes; false when it cannot be read. Every asset's bytes come through here: the
+// one door for asset reads, through the reader the window layer installs (SDL's file streams, which on a
+// phone read from inside the application package; plain files until then).
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+using AssetFileReader = bool (*)(const std::filesystem::path& file, std::string& out);
+// Null goes back to plain files.
+void SetAssetFileReader(AssetFileReader reader);
 
 // What a loader gets: the file found and the resource path it answers.
 struct AssetFile {
@@ -100,6 +106,11 @@ class Resources {
     static std::string PathOf(const void* asset);
 
     static const std::vector<std::filesystem::path>& roots();
+    // Where a program's assets are: `assetsDir` when given; else, for a program inside the build tree it
+    // was built in, the source assets/ and the build's generated folder; else an assets/ folder beside the
+    // program. Empty when that folder is missing, with `looked` naming where it looked.
+    static std::vector<std::filesystem::path> FindRoots(const std::filesystem::path& assetsDir,
+                                                        std::string& looked);
     // Replaces the roots (and empties the cache); ResetRoots goes back to the build's folders.
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static void ResetRoots();

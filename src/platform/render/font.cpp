@@ -93,22 +93,33 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
 }
 
 namespace {
-// Where distributions put DejaVu Sans; COCKPIT_FONT (and COCKPIT_FONT_BOLD) name another file.
-std::string FindSystemFont(const char* envName, const char* file) {
-    if (const char* env = std::getenv(envName); env && *env) return env;
-    for (const char* dir :
-         {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
-          "/usr/share/fonts/dejavu-sans-fonts/", "/usr/local/share/fonts/"}) {
-        std::string path = std::string(dir) + file;
-        if (std::filesystem::exists(path)) return path;
+// The default faces ship with the assets (Fonts/); COCKPIT_FONT and COCKPIT_FONT_BOLD name other files.
+constexpr const char* kRegularResource = "Fonts/DejaVuSans";
+constexpr const char* kBoldResource = "Fonts/DejaVuSans-Bold";
+// The shipped face: through the current asset roots, else through the program's own (a test may have
+// pointed the roots at fixtures that carry no fonts).
+std::shared_ptr<Font> LoadShipped(const char* resource, bool logMissing) {
+    if (auto f = Resources::TryLoad<Font>(resource)) return f;
+    std::string looked;
+    for (const auto& root : Resources::FindRoots({}, looked)) {
+        std::filesystem::path file = root / (std::string(resource) + ".ttf");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return Font::Load(file.string());
     }
-    return std::string("/usr/share/fonts/truetype/dejavu/") + file;
+    if (logMissing) PLOG_WARN("render", "no font " << resource << ".ttf in the assets; texts draw nothing");
+    return nullptr;
+}
+std::string FromEnvironment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
 }
 struct Defaults {
-    std::string regular = FindSystemFont("COCKPIT_FONT", "DejaVuSans.ttf");
-    std::string bold = FindSystemFont("COCKPIT_FONT_BOLD", "DejaVuSans-Bold.ttf");
+    std::string regular = FromEnvironment("COCKPIT_FONT");  // empty: the shipped face
+    std::string bold = FromEnvironment("COCKPIT_FONT_BOLD");
+    bool boldShipped = bold.empty();
     std::shared_ptr<Font> regularFont, boldFont;
     bool regularTried = false, boldTried = false;
+    std::string resolved;
 };
 Defaults& TheDefaults() {
     static Defaults d;
@@ -120,13 +131,17 @@ void Font::SetDefaultPaths(std::string regular, std::string bold) {
     Defaults& d = TheDefaults();
     d.regular = std::move(regular);
     d.bold = std::move(bold);
+    d.boldShipped = false;
     d.regularFont.reset();
     d.boldFont.reset();
     d.regularTried = d.boldTried = false;
 }
 
 const std::string& Font::defaultPath() {
-    return TheDefaults().regular;
+    Defaults& d = TheDefaults();
+    d.resolved = d.regular.empty() ? Resources::FindFile(typeid(Font), kRegularResource).string() : d.regular;
+    if (d.resolved.empty()) d.resolved = std::string(kRegularResource) + ".ttf (not in the assets)";
+    return d.resolved;
 }
 
 // Loaded once; a missing file is reported once, and texts then draw nothing.
@@ -134,7 +149,7 @@ std::shared_ptr<Font> Font::Default() {
     Defaults& d = TheDefaults();
     if (!d.regularTried) {
         d.regularTried = true;
-        d.regularFont = Load(d.regular);
+        d.regularFont = d.regular.empty() ? LoadShipped(kRegularResource, true) : Load(d.regular);
     }
     return d.regularFont;
 }
@@ -143,7 +158,10 @@ std::shared_ptr<Font> Font::DefaultBold() {
     Defaults& d = TheDefaults();
     if (!d.boldTried) {
         d.boldTried = true;
-        if (!d.bold.empty() && std::filesystem::exists(d.bold)) d.boldFont = Load(d.bold);
+        if (d.boldShipped)
+            d.boldFont = LoadShipped(kBoldResource, false);
+        else if (!d.bold.empty() && std::filesystem::exists(d.bold))
+            d.boldFont = Load(d.bold);
     }
     return d.boldFont;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Font: a TrueType face whose glyphs are rasterised on demand into one shared atlas, and the layout of
-// text into glyph quads (alignment, word wrap, bold runs). The default face is DejaVu Sans from the system
-// (the environment variables COCKPIT_FONT and COCKPIT_FONT_BOLD name other files).
+// text into glyph quads (alignment, word wrap, bold runs). The default face is DejaVu Sans, shipped in the
+// assets as Fonts/DejaVuSans (the environment variables COCKPIT_FONT and COCKPIT_FONT_BOLD name other files).
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -26,7 +26,13 @@ namespace platform {
 
 bool LoadImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
     int channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        PLOG_WARN("render", "cannot load image " << path << ": cannot read the file");
+        return false;
+    }
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                          &width, &height, &channels, 4);
     if (!data) {
         PLOG_WARN("render", "cannot load image " << path << ": " << stbi_failure_reason());
         return false;

@@ -538,7 +538,7 @@ void SimulatedAdService::UpdateOverlay() {
         _bannerStrip->SetActive(bannerShowing());
         if (_bannerText && bannerShowing()) {
             const Creative& c = kCreatives[CreativeIndex(_banner.info)];
-            _bannerText->SetText(std::string(c.title) + " - " + c.tagline);
+            _bannerText->SetText(std::string(c.title) + "  -  PLAY FREE");
             _bannerStrip->GetComponent<Image>()->color = {c.color.r * 0.6f, c.color.g * 0.6f,
                                                           c.color.b * 0.6f, 1};
         }
