@@ -15,12 +15,10 @@ template <class T>
 struct Codec<std::shared_ptr<T>> {
     static bool Read(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx) {
         out.reset();
-        if (j.is_null()) return true;
-        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
-            ctx.error = "expected an asset {\"asset\": \"Folder/Name\"}";
-            return false;
-        }
-        const std::string& path = j["asset"].get_ref<const std::string&>();
+        std::string path;
+        bool isNull = false;
+        if (!detail::ReadAssetSpec(j, path, isNull, ctx)) return false;
+        if (isNull) return true;
         out = Resources::TryLoad<std::remove_const_t<T>>(path);
         if (!out) {
             std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));
@@ -33,9 +31,9 @@ struct Codec<std::shared_ptr<T>> {
     static void Write(const std::shared_ptr<T>& v, Json& out, WriteContext&) {
         std::string path = v ? Resources::PathOf(v.get()) : std::string();
         if (path.empty())
-            out = nullptr;
+            detail::WriteNull(out);
         else
-            out = Json{{"asset", path}};
+            detail::WriteAssetSpec(path, out);
     }
 };
 

@@ -98,6 +98,20 @@ void WriteFloats(const float* v, int n, Json& out);
 bool ParseHexColor(std::string_view s, Color& out);
 Component* FindComponentByTypeName(GameObject* go, std::string_view typeName);
 std::string_view JsonKind(const Json& j);
+// The JSON side of the templated codecs, kept out of line so that each field type a component registers
+// does not compile the JSON library's machinery again.
+// {"ref": "A/B", "component": "T"}: false with ctx.error on another shape; null reads as an empty path
+// with `isNull` set.
+bool ReadRefSpec(const Json& j, std::string& path, std::string& component, bool& isNull, ReadContext& ctx);
+void WriteRefSpec(const std::string& path, std::string_view component, Json& out);
+// {"asset": "Folder/Name"}; null reads as isNull.
+bool ReadAssetSpec(const Json& j, std::string& path, bool& isNull, ReadContext& ctx);
+void WriteAssetSpec(const std::string& path, Json& out);
+// True, with `out` set, when `j` is a string (an enum value by name); false for anything else.
+bool ReadIfString(const Json& j, std::string& out);
+void WriteString(const std::string& s, Json& out);
+void WriteInteger(long long v, Json& out);
+void WriteNull(Json& out);
 }  // namespace detail
 
 template <>
@@ -178,8 +192,8 @@ template <class E>
 requires std::is_enum_v<E>
 struct Codec<E> {
     static bool Read(const Json& j, E& out, ReadContext& ctx) {
-        if (j.is_string()) {
-            std::string s = j.get<std::string>();
+        std::string s;
+        if (detail::ReadIfString(j, s)) {
             for (auto& [name, value] : EnumNames<E>::names())
                 if (name == s) {
                     out = value;
@@ -196,10 +210,10 @@ struct Codec<E> {
     static void Write(E v, Json& out, WriteContext&) {
         for (auto& [name, value] : EnumNames<E>::names())
             if (value == v) {
-                out = name;
+                detail::WriteString(name, out);
                 return;
             }
-        out = static_cast<long long>(v);
+        detail::WriteInteger(static_cast<long long>(v), out);
     }
 };
 
@@ -341,21 +355,10 @@ struct Codec<Ref<T>> {
     static constexpr bool kHasRefs = true;
     static bool Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
         out.reset();
-        if (j.is_null()) return true;
-        if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
-            ctx.error = "expected a reference {\"ref\": \"Child/Path\"}";
-            return false;
-        }
-        const std::string& path = j["ref"].get_ref<const std::string&>();
-        std::string component;
-        if (auto it = j.find("component"); it != j.end()) {
-            if (!it->is_string()) {
-                ctx.error = "\"component\" of a reference must be a type name";
-                return false;
-            }
-            component = it->get<std::string>();
-        }
-        if (!ctx.refs) return true;
+        std::string path, component;
+        bool isNull = false;
+        if (!detail::ReadRefSpec(j, path, component, isNull, ctx)) return false;
+        if (isNull || !ctx.refs) return true;
         if (ctx.refs->parsing()) {
             std::string why;
             if (!ctx.refs->Check(path, component, why)) {
@@ -399,13 +402,13 @@ struct Codec<Ref<T>> {
             go = p ? p->gameObject() : nullptr;
         std::string path;
         if (!go || !ctx.PathTo(go, path)) {
-            out = nullptr;
+            detail::WriteNull(out);
             return;
         }
-        out = Json{{"ref", path}};
-        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>) {
-            if (!p->typeName().empty()) out["component"] = p->typeName();
-        }
+        std::string_view component;
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>)
+            component = p->typeName();
+        detail::WriteRefSpec(path, component, out);
     }
     static void Remap(Ref<T>& r, const RemapContext& ctx) {
         if (T* p = r.get()) r = Ref<T>(dynamic_cast<T*>(ctx.Map(p)));

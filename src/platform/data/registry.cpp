@@ -205,6 +205,61 @@ bool ParseHexColor(std::string_view s, Color& out) {
     return true;
 }
 
+bool ReadRefSpec(const Json& j, std::string& path, std::string& component, bool& isNull, ReadContext& ctx) {
+    isNull = j.is_null();
+    if (isNull) return true;
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
+        ctx.error = "expected a reference {\"ref\": \"Child/Path\"}";
+        return false;
+    }
+    path = j["ref"].get_ref<const std::string&>();
+    component.clear();
+    if (auto it = j.find("component"); it != j.end()) {
+        if (!it->is_string()) {
+            ctx.error = "\"component\" of a reference must be a type name";
+            return false;
+        }
+        component = it->get<std::string>();
+    }
+    return true;
+}
+
+void WriteRefSpec(const std::string& path, std::string_view component, Json& out) {
+    out = Json{{"ref", path}};
+    if (!component.empty()) out["component"] = std::string(component);
+}
+
+bool ReadAssetSpec(const Json& j, std::string& path, bool& isNull, ReadContext& ctx) {
+    isNull = j.is_null();
+    if (isNull) return true;
+    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) {
+        ctx.error = "expected an asset {\"asset\": \"Folder/Name\"}";
+        return false;
+    }
+    path = j["asset"].get_ref<const std::string&>();
+    return true;
+}
+
+void WriteAssetSpec(const std::string& path, Json& out) {
+    out = Json{{"asset", path}};
+}
+
+bool ReadIfString(const Json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+
+void WriteString(const std::string& s, Json& out) {
+    out = s;
+}
+void WriteInteger(long long v, Json& out) {
+    out = v;
+}
+void WriteNull(Json& out) {
+    out = nullptr;
+}
+
 Component* FindComponentByTypeName(GameObject* go, std::string_view typeName) {
     if (!go) return nullptr;
     if (typeName == "Transform") return go->transform();
