@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "figures.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
 #include "platform/core/core.h"
@@ -31,17 +32,23 @@ void ParticlesHeadless(benchmark::State& state) {
     for (auto _ : state) engine.Frame(1.f / 60);
 }
 
-void ParticlesDrawn(benchmark::State& state) {
-    Engine engine;
+// The two frames in alternating blocks, each on an engine of its own.
+void ParticlesHeadlessVsDrawn(benchmark::State& state) {
+    Engine headless;
     MakeEffects();
-    engine.RunFrames(180);
+    headless.RunFrames(180);
+    Engine drawn;
+    MakeEffects();
+    drawn.RunFrames(180);
     std::vector<ParticleVertex> out;
-    for (auto _ : state) {
-        engine.Frame(1.f / 60);
-        out.clear();
-        engine.System<ParticleSystems>().CollectParticles(out);
-        benchmark::DoNotOptimize(out.data());
-    }
+    figures::Interleave(
+        state, 20, [&] { headless.Frame(1.f / 60); },
+        [&] {
+            drawn.Frame(1.f / 60);
+            out.clear();
+            drawn.System<ParticleSystems>().CollectParticles(out);
+            benchmark::DoNotOptimize(out.data());
+        });
     state.counters["particles"] = double(out.size());
 }
 
@@ -80,8 +87,7 @@ void Animators100(benchmark::State& state) {
 BENCHMARK(ParticlesHeadless)
     ->Name("metric/particles_headless_frame_20x500/us")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParticlesHeadless)->Name("ratio/particles_headless_vs_drawn/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParticlesDrawn)->Name("ratio/particles_headless_vs_drawn/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParticlesHeadlessVsDrawn)->Name("ratio/particles_headless_vs_drawn");
 BENCHMARK(Animators100)->Name("metric/animators_frame_100/us")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,8 +2,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "figures.h"
 
 #include "platform/core/core.h"
 #include "platform/data/playerprefs.h"
@@ -95,8 +100,9 @@ GameObject* BuildInCode() {
     for (int a = 0; a < 4; ++a) {
         Transform* parent = root->transform();
         for (int s = 0; s < 4; ++s) {
-            GameObject* seg =
-                scene.CreateGameObject(s == 0 ? "Arm" + std::to_string(a) : "S" + std::to_string(s), parent);
+            std::string name = s == 0 ? "Arm" : "S";
+            name += std::to_string(s == 0 ? a : s);
+            GameObject* seg = scene.CreateGameObject(name, parent);
             seg->transform()->SetLocalPosition({a, s, 0});
             seg->transform()->SetLocalRotation(EulerToQuat({0, 90.f * a, 0}));
             auto* mv = seg->AddComponent<Mover>();
@@ -120,58 +126,81 @@ GameObject* BuildInCode() {
     return root;
 }
 
-// Runs `make` once per iteration; the objects are destroyed in untimed groups.
-template <class F>
-void RunBuilds(benchmark::State& state, F&& make) {
+PrefabRef BenchPrefab() {
+    static PrefabRef p = Prefab::ParseText(PrefabText(), "bench");
+    return p;
+}
+
+// The prefab against the same objects built in code, in alternating blocks; what each block made is
+// destroyed untimed between them.
+void PrefabVsCode(benchmark::State& state) {
+    PrefabRef p = BenchPrefab();
+    if (!p || p->objectCount() != 20) return state.SkipWithError("bench prefab did not parse to 20 objects");
     Engine engine;
     std::vector<GameObject*> made;
     made.reserve(64);
+    auto clear = [&](bool) {
+        for (GameObject* g : made) engine.scene().DestroyImmediate(g);
+        made.clear();
+        engine.Frame(1.f / 60.f);  // the engine compacts its behaviour list between frames
+    };
+    figures::Interleave(
+        state, 32, [&] { made.push_back(Instantiate(p)); }, [&] { made.push_back(BuildInCode()); }, clear);
+    clear(false);
+}
+
+void PrefabInstantiate(benchmark::State& state) {
+    PrefabRef p = BenchPrefab();
+    if (!p || p->objectCount() != 20) return state.SkipWithError("bench prefab did not parse to 20 objects");
+    Engine engine;
+    std::vector<GameObject*> made;
     for (auto _ : state) {
-        made.push_back(make());
+        made.push_back(Instantiate(p));
         if (made.size() == 64) {
             state.PauseTiming();
             for (GameObject* g : made) engine.scene().DestroyImmediate(g);
             made.clear();
-            engine.Frame(1.f / 60.f);  // the engine compacts its behaviour list between frames
+            engine.Frame(1.f / 60.f);
             state.ResumeTiming();
         }
     }
     for (GameObject* g : made) engine.scene().DestroyImmediate(g);
 }
 
-PrefabRef BenchPrefab() {
-    static PrefabRef p = Prefab::ParseText(PrefabText(), "bench");
-    return p;
-}
+// One preference write at a time, each timed on its own: the median is the usual cost, the 99.9th
+// percentile shows the stalls (a write-ahead log checkpoint on the writing thread would be one).
+constexpr int kPrefWrites = 20000;
 
-void PrefabInstantiate(benchmark::State& state) {
-    PrefabRef p = BenchPrefab();
-    if (!p || p->objectCount() != 20) {
-        state.SkipWithError("bench prefab did not parse to 20 objects");
-        return;
-    }
-    RunBuilds(state, [&] { return Instantiate(p); });
-}
-
-void CodeBuild(benchmark::State& state) {
-    RunBuilds(state, [] { return BuildInCode(); });
-}
-
-void PrefWrite(benchmark::State& state) {
+std::vector<double> PrefWriteTimes() {
     char tmpl[] = "/tmp/cockpit-bench-prefs-XXXXXX";
     std::filesystem::path dir = mkdtemp(tmpl);
     PlayerPrefs::Open(dir);
-    int i = 0;
-    for (auto _ : state) PlayerPrefs::SetInt("LEVEL1", ++i);
+    const char* keys[] = {"LEVEL", "BOSS_LEVEL", "COINS", "SOUND", "MUSIC", "VIBRATION", "BOMB", "CHARGE"};
+    std::vector<double> us;
+    us.reserve(kPrefWrites);
+    for (int i = 0; i < kPrefWrites; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        PlayerPrefs::SetInt(keys[i % 8], i);
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
     PlayerPrefs::Close();
     std::filesystem::remove_all(dir);
+    return us;
+}
+
+void PrefWrite(benchmark::State& state, bool p999) {
+    std::vector<double> us;
+    for (auto _ : state) us = PrefWriteTimes();
+    std::sort(us.begin(), us.end());
+    state.counters["value"] = p999 ? us[us.size() * 999 / 1000] : figures::Median(us);
 }
 
 }  // namespace
 
-BENCHMARK(PrefabInstantiate)->Name("ratio/prefab_instantiate_vs_code/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(CodeBuild)->Name("ratio/prefab_instantiate_vs_code/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefabVsCode)->Name("ratio/prefab_instantiate_vs_code");
 BENCHMARK(PrefabInstantiate)->Name("metric/prefab_instantiate_us/us")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PrefWrite)->Name("metric/pref_write_us/us")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PrefWrite, median, false)->Name("metric/pref_write_us/us")->Iterations(1);
+BENCHMARK_CAPTURE(PrefWrite, p999, true)->Name("metric/pref_write_p999_us/us")->Iterations(1);
 
 BENCHMARK_MAIN();

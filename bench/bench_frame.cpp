@@ -1,82 +1,92 @@
-// One headless frame of play on the busiest level (logic, physics, tweens, animators, particles; no
-// rendering), and the raw Bullet step of the same bodies moved the same way.
+// Whole game frames on the busiest level with the bot steering (logic, physics, tweens, animators,
+// particles; no rendering); the cost of obstacles beside the path, 10 000 against 1 000; building such a
+// level; and the engine's physics step against the raw Bullet step of the same bodies moved the same way.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
-#include "core/game.h"
-#include "levels/map.h"
-#include "levels/resourcesmanager.h"
-#include "pilot/mecha.h"
-#include "pilot/player.h"
-#include "platform/core/core.h"
-#include "platform/data/playerprefs.h"
-#include "platform/data/prefab.h"
-#include "platform/data/resources.h"
+#include "figures.h"
+#include "level.h"
 #include "platform/physics/physics.h"
 
 using namespace platform;
 using namespace Varnholt;
+using benchlevel::kDt;
+using benchlevel::Level;
 
 namespace {
 
-constexpr float kDt = 0.02f;  // one fixed step a frame
-// The map with the most obstacles of the five.
-constexpr const char* kBusiest = "Maps/Map3";
-
-// The game on a headless engine, playing the busiest level; a level that ends is built again.
-struct Level {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("bench-frame-" + std::to_string(getpid()));
-    std::unique_ptr<Engine> engine;
-    PrefabRef map = Resources::Load<Prefab>(kBusiest);
-
-    Level() {
-        PlayerPrefs::Open(dir);
-        engine = std::make_unique<Engine>();
-        Random::InitState(1);
-        LoadScene("Scenes/Main");
-        Restart();
-    }
-    ~Level() {
-        engine.reset();
-        PlayerPrefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-    Game* game() const { return VHBehaviour::GAME.get(); }
-    bool playing() const { return game() && game()->state() == Game::States::Playing; }
-    void Restart() {
-        VHBehaviour::RESOURCESMANAGER->SetMapLast(map);
-        for (int i = 0; i < 5 && (!game() || game()->state() == Game::States::None); ++i) engine->Frame(kDt);
-        if (game()->state() == Game::States::Home)
-            game()->Reset();
-        else
-            game()->SetState(Game::States::Home);
-        engine->RunFrames(3, kDt);
-        game()->SetState(Game::States::Playing);
-        engine->RunFrames(5, kDt);
-    }
-};
-
-void Frame(benchmark::State& state) {
+void FrameLogicPhysics(benchmark::State& state) {
     Level level;
-    int restarts = 0;
     for (auto _ : state) {
-        level.engine->Frame(kDt);
+        level.Frame();
         if (!level.playing()) {
             state.PauseTiming();
             level.Restart();
-            ++restarts;
             state.ResumeTiming();
         }
     }
-    state.counters["restarts"] = restarts;
+    state.counters["restarts"] = level.restarts;
+}
+
+// One level holds all 10 000 obstacles; for the 1 000 side, the other 9 000 are taken off the map and
+// switched off (untimed), so each side plays the same stretch of the same level.
+void Obstacles10kVs1k(benchmark::State& state) {
+    Level level(benchlevel::MapWithObstacles(10000, 1000));
+    auto more = [&]() -> GameObject* {
+        Transform* t = level.game()->map()->transform()->Find("BesideMore");
+        return t ? t->gameObject() : nullptr;
+    };
+    GameObject* parked = GameObject::Create("Parked");
+    auto between = [&](bool tenThousand) {
+        if (!level.playing()) {
+            level.Restart();
+            for (Transform* c : parked->transform()->children()) Destroy(c->gameObject());
+            level.engine->Frame(kDt);
+        }
+        Map* map = level.game()->map();
+        GameObject* extra = more();
+        if (!extra) {
+            for (Transform* c : parked->transform()->children()) extra = c->gameObject();
+            if (!extra) return;
+        }
+        if (tenThousand) {
+            extra->transform()->SetParent(map->transform(), false);
+            extra->SetActive(true);
+        } else {
+            extra->SetActive(false);
+            extra->transform()->SetParent(parked->transform(), false);
+        }
+        Physics::SyncTransforms();
+        level.engine->Frame(kDt);  // the first frame after the switch is not counted
+    };
+    figures::Interleave(
+        state, 25, [&] { return level.Frame(); }, [&] { return level.Frame(); }, between);
+    state.counters["restarts"] = level.restarts;
+}
+
+// A level with 10 000 obstacles beside the path, from its template to ready to step.
+void LevelBuild10k(benchmark::State& state) {
+    PrefabRef map = benchlevel::MapWithObstacles(10000, 10000);
+    Engine engine;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        GameObject* copy = Instantiate(map);
+        Physics::SyncTransforms();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        engine.scene().DestroyImmediate(copy);
+        engine.Frame(kDt);
+        state.ResumeTiming();
+    }
+    state.counters["value"] = figures::Median(ms);
 }
 
 // The bodies the physics world holds while the level plays, rebuilt directly on Bullet: the obstacles and
@@ -117,7 +127,7 @@ struct RawLevel {
         return btTransform(Bt(t->rotation()), Bt(t->position() + centre));
     }
 
-    explicit RawLevel(Level& level) {
+    explicit RawLevel(benchlevel::Level& level) {
         world.setForceUpdateAllAabbs(false);
         Map* map = level.game()->map();
         Mecha* mecha = VHBehaviour::PLAYER->mecha();
@@ -198,10 +208,21 @@ struct RawLevel {
     }
 };
 
-void RawStep(benchmark::State& state) {
+// The engine's physics step (sync, Bullet, write-back, callbacks) with the map moved as the game moves
+// it, against the raw Bullet step of the same bodies, in alternating blocks.
+void PhysicsStepVsRaw(benchmark::State& state) {
     Level level;
     RawLevel raw(level);
-    for (auto _ : state) raw.Step();
+    Transform* map = level.game()->map()->transform();
+    float startZ = map->position().z, speed = raw.speed;
+    PhysicsWorld& world = level.engine->System<PhysicsWorld>();
+    auto step = [&] {
+        map->Translate({0, 0, -speed * kDt}, Space::World);
+        if (map->position().z < startZ - 200)
+            map->SetPosition({map->position().x, map->position().y, startZ});
+        world.Step(kDt);
+    };
+    figures::Interleave(state, 50, step, [&] { raw.Step(); });
     if (raw.contacts == 0)
         state.SkipWithError("nothing touched: the pilot should stand on the cockpit floor");
     state.counters["bodies"] = double(raw.objects.size());
@@ -209,8 +230,9 @@ void RawStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Frame)->Name("metric/frame_logic_physics_ms/ms")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frame)->Name("ratio/frame_vs_raw_physics/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawStep)->Name("ratio/frame_vs_raw_physics/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameLogicPhysics)->Name("metric/frame_logic_physics_ms/ms")->Unit(benchmark::kMillisecond);
+BENCHMARK(PhysicsStepVsRaw)->Name("ratio/physics_step_vs_raw_bullet");
+BENCHMARK(Obstacles10kVs1k)->Name("ratio/obstacles_10k_vs_1k")->MinTime(2);
+BENCHMARK(LevelBuild10k)->Name("metric/level_build_ms_10k/ms")->Iterations(5);
 
 BENCHMARK_MAIN();

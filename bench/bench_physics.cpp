@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "figures.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 
@@ -64,12 +65,6 @@ struct EngineScene {
         engine.RunFrames(10, kDt);
     }
 };
-
-void EngineStep(benchmark::State& state) {
-    EngineScene scene;
-    for (auto _ : state) scene.engine.Frame(kDt);
-    if (scene.counter->hits == 0) state.SkipWithError("the mecha met no obstacle");
-}
 
 // The same bodies built directly on Bullet: static boxes moved under a scrolling parent, a kinematic box.
 struct RawScene {
@@ -132,10 +127,13 @@ struct RawScene {
     }
 };
 
-void RawBulletStep(benchmark::State& state) {
-    RawScene scene;
-    for (auto _ : state) scene.Step();
-    if (scene.hits == 0) state.SkipWithError("the mecha met no obstacle");
+// The engine's full step against the raw one, in alternating blocks.
+void FixedStepVsRaw(benchmark::State& state) {
+    EngineScene scene;
+    RawScene raw;
+    figures::Interleave(
+        state, 50, [&] { scene.engine.Frame(kDt); }, [&] { raw.Step(); });
+    if (scene.counter->hits == 0 || raw.hits == 0) state.SkipWithError("the mecha met no obstacle");
 }
 
 void OverlapBoxQuery(benchmark::State& state) {
@@ -153,8 +151,7 @@ void OverlapBoxQuery(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(EngineStep)->Name("ratio/fixed_step_vs_raw_bullet/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawBulletStep)->Name("ratio/fixed_step_vs_raw_bullet/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FixedStepVsRaw)->Name("ratio/fixed_step_vs_raw_bullet");
 BENCHMARK(OverlapBoxQuery)->Name("metric/overlap_box_us/us")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
-// Rendering cost of a busy offscreen frame at the game's resolution, and its draw calls.
+// Rendering cost of a busy offscreen frame at the game's resolution (the game's own frames and their draw
+// calls are in bench_game_render).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -82,17 +83,6 @@ void RenderFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(RenderFrame)->Name("metric/render_frame_ms/ms")->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void DrawCalls(benchmark::State& state) {
-    Scene* s = TheScene();
-    if (!s) return state.SkipWithError("no GLES 3 context");
-    for (auto _ : state) {
-        s->engine.Frame(1.f / 60.f);
-        s->renderer->Finish();
-    }
-    state.counters["value"] = double(s->renderer->stats().drawCalls);
-}
-BENCHMARK(DrawCalls)->Name("metric/draw_calls/count")->Iterations(3);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "figures.h"
 #include "platform/core/core.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_system.h"
@@ -38,13 +39,20 @@ void TweenFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void DirectFrame(benchmark::State& state) {
-    Engine engine;
+// The tweens against the hand-written mover, each on an engine of its own, in alternating blocks.
+void TweenVsByHand(benchmark::State& state) {
+    Engine tweens;
+    for (int i = 0; i < kCount; ++i) {
+        auto* t = GameObject::Create("t")->transform();
+        Tween::Move(t, {float(i), 5, 0}, 1).SetLoops(-1, LoopType::Yoyo);
+    }
+    tweens.RunFrames(2);
+    Engine byHand;
     auto* mover = GameObject::Create("mover")->AddComponent<ByHand>();
     for (int i = 0; i < kCount; ++i) mover->targets.push_back(GameObject::Create("t")->transform());
-    engine.RunFrames(2);
-    for (auto _ : state) engine.Frame(1.f / 60);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    byHand.RunFrames(2);
+    figures::Interleave(
+        state, 50, [&] { tweens.Frame(1.f / 60); }, [&] { byHand.Frame(1.f / 60); });
 }
 
 // Creating and finishing short tweens: the pool recycles its slots.
@@ -59,8 +67,7 @@ void CreateAndFinish(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(TweenFrame)->Name("metric/tween_frame_500/us")->Unit(benchmark::kMicrosecond);
-BENCHMARK(TweenFrame)->Name("ratio/tween_frame_vs_by_hand_500/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(DirectFrame)->Name("ratio/tween_frame_vs_by_hand_500/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TweenVsByHand)->Name("ratio/tween_frame_vs_by_hand_500");
 BENCHMARK(CreateAndFinish)->Name("metric/tween_create_finish_100/us")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "figures.h"
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -73,12 +74,17 @@ struct TreeWalk : Behaviour {
     }
 };
 
-void PlainFrame(benchmark::State& state) {
-    Engine engine(Screen());
+// The UI frame against the plain walk, each on an engine of its own, in alternating blocks.
+void UiVsTreeWalk(benchmark::State& state) {
+    Engine ui(Screen());
+    BuildScreen(true);
+    ui.RunFrames(2);
+    Engine plain(Screen());
     auto* walk = GameObject::Create("walker")->AddComponent<TreeWalk>();
     walk->root = BuildScreen(false)->transform();
-    engine.RunFrames(2);
-    for (auto _ : state) engine.Frame(1.f / 60);
+    plain.RunFrames(2);
+    figures::Interleave(
+        state, 20, [&] { ui.Frame(1.f / 60); }, [&] { plain.Frame(1.f / 60); });
     benchmark::DoNotOptimize(walk->sum);
 }
 
@@ -102,8 +108,7 @@ void Tap(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(UiFrame)->Name("metric/ui_frame_400_graphics/us")->Unit(benchmark::kMicrosecond);
-BENCHMARK(UiFrame)->Name("ratio/ui_frame_vs_tree_walk/num")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainFrame)->Name("ratio/ui_frame_vs_tree_walk/den")->Unit(benchmark::kMicrosecond);
+BENCHMARK(UiVsTreeWalk)->Name("ratio/ui_frame_vs_tree_walk");
 BENCHMARK(Tap)->Name("metric/ui_tap_400_graphics/us")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

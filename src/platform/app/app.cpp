@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -77,6 +78,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
         });
     cli.add_option("--assets", o.assets,
                    "the folder of the game's assets (default: assets/ beside the program)");
+    cli.add_option("--fps", o.fps,
+                   "windowed: at most N frames a second where the display has no vsync; 0: no cap")
+        ->check(CLI::Range(0, 1000));
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
@@ -141,7 +145,7 @@ App::~App() {
 
 bool App::Start(std::string& error) {
     if (!_options.logCategories.empty()) Log::SetCategories(_options.logCategories);
-    // Headless runs are silent unless they capture: no sound device is opened (nor complained about).
+    // Headless runs never reach a speaker: OpenAL is told so before anything loads it.
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);
     Random::InitState(_options.seed);
     SimulatedAdService::SetCommandLine(_options.ads, _options.seed);
@@ -195,7 +199,10 @@ bool App::Start(std::string& error) {
     // Sound follows the application: silent in the background, mixed into a file when asked.
     _engine->onApplicationPause.AddListener(
         [this](bool paused) { _engine->System<AudioSystem>().SetPaused(paused); });
-    if (!_options.audioOut.empty()) _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
+    if (!_options.audioOut.empty())
+        _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
+    else if (_options.headless)
+        _engine->System<AudioSystem>().UseSilence();  // nobody listens: no device, no decoding
     Reachability::SetForcedOffline(_options.offline);
     _engine->onLowMemory.AddListener([] {
         size_t n = Resources::UnloadUnusedAssets();
@@ -303,9 +310,9 @@ void App::Step() {
     // In the background a window only waits for the event that brings the app back.
     if (_window) _window->PumpEvents(_engine->isPaused() && !_options.headless ? 100 : 0);
     if (!_options.headless) {
+        Pace();
         // Windowed: real elapsed time, bounded so a stall does not become a leap.
-        double now =
-            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        double now = Now();
         dt = _lastTicks < 0 ? 1.f / 60.f : float(std::clamp(now - _lastTicks, 0.0005, 0.1));
         _lastTicks = now;
     }
@@ -324,6 +331,23 @@ void App::Step() {
         return;
     }
     _engine->Frame(dt);
+}
+
+double App::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A window whose buffer swap waits for the display is paced by it; otherwise (offscreen, no vsync) frames
+// are spaced to the cap, so the game does not spin a core and the GPU queue stays short.
+void App::Pace() {
+    if (_options.fps <= 0 || (_window && _window->vsync())) return;
+    double period = 1.0 / _options.fps, now = Now();
+    if (_nextFrame > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(_nextFrame - now));
+        now = Now();
+    }
+    // After a stall, start counting again rather than rush to catch up.
+    _nextFrame = (_nextFrame < 0 || now - _nextFrame > period) ? now + period : _nextFrame + period;
 }
 
 nlohmann::json App::DumpState() {

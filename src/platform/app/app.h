@@ -37,6 +37,7 @@ struct AppOptions {
     // events (touch, focus, a phone's lifecycle) can be fed to it.
     bool offscreenWindow = false;
     std::string ads;  // the simulated ad service: fill=F,latency=S,fail=KIND
+    int fps = 60;     // windowed runs without vsync: frames a second at most; 0: no cap
 };
 
 // Parses the command line. Returns 0 to go on, -1 when help was shown (exit 0), or an exit code for a
@@ -91,6 +92,8 @@ class App {
 
   private:
     glm::vec2 ToScreen(const ScriptEvent& ev) const;
+    static double Now();  // seconds on the steady clock
+    void Pace();
     void Shutdown();
 
     AppOptions _options;
@@ -102,6 +105,7 @@ class App {
     bool _stop = false;
     double _lastTicks = -1;  // windowed runs: real time of the previous frame
     double _clock = 0;       // seconds of app loop, the background included (the script's clock)
+    double _nextFrame = -1;  // windowed runs with a frame cap: when the next frame may start
 };
 
 }  // namespace platform

@@ -50,6 +50,17 @@ sf_count_t MemTell(void* user) {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& path, std::string& error) {
+    auto clip = Open(path, error);
+    if (!clip) return nullptr;
+    clip->DecodeNow();
+    if (clip->_frames == 0) {
+        error = "cannot decode clip '" + path + "'";
+        return nullptr;
+    }
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Open(const std::string& path, std::string& error) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         error = "cannot read clip '" + path + "'";
@@ -63,28 +74,51 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& path, std::strin
         error = "cannot read clip '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
     }
+    sf_close(file);
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
         error = "unsupported clip '" + path + "': " + std::to_string(info.channels) + " channels, " +
                 std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames";
-        sf_close(file);
         return nullptr;
     }
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->_name = std::filesystem::path(path).stem().string();
+    clip->_source = path;
     clip->_channels = info.channels;
     clip->_frequency = info.samplerate;
-    // Read as float: libsndfile would not scale float-encoded files to 16 bits itself.
-    std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    if (got <= 0) {
-        error = "cannot decode clip '" + path + "'";
-        return nullptr;
-    }
-    clip->_data.resize(size_t(got) * size_t(info.channels));
-    for (size_t i = 0; i < clip->_data.size(); ++i)
-        clip->_data[i] = int16_t(std::lround(std::clamp(samples[i], -1.f, 1.f) * 32767.f));
+    clip->_frames = info.frames;
+    clip->_encoded = std::move(bytes);
+    clip->_pending = true;
     return clip;
+}
+
+const std::vector<int16_t>& AudioClip::data() const {
+    if (_pending) {
+        DecodeNow();
+        if (_frames == 0) PLOG_WARN("audio", "cannot decode clip '" << _source << "'; it plays as silence");
+    }
+    return _data;
+}
+
+// The file's bytes, read at load, become samples; the bytes go.
+void AudioClip::DecodeNow() const {
+    _pending = false;
+    MemoryFile memory{_encoded};
+    SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    sf_count_t got = 0;
+    std::vector<float> samples;
+    if (file && info.channels == _channels && info.frames > 0) {
+        // Read as float: libsndfile would not scale float-encoded files to 16 bits itself.
+        samples.resize(size_t(info.frames) * size_t(info.channels));
+        got = std::max<sf_count_t>(0, sf_readf_float(file, samples.data(), info.frames));
+    }
+    if (file) sf_close(file);
+    std::string().swap(_encoded);
+    _frames = got;
+    _data.resize(size_t(got) * size_t(_channels));
+    for (size_t i = 0; i < _data.size(); ++i)
+        _data[i] = int16_t(std::lround(std::clamp(samples[i], -1.f, 1.f) * 32767.f));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::span<const float> interleaved,
@@ -99,6 +133,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::span<const f
     clip->_channels = channels;
     clip->_frequency = frequency;
     size_t n = interleaved.size() - interleaved.size() % size_t(channels);
+    clip->_frames = int64_t(n / size_t(channels));
     clip->_data.resize(n);
     for (size_t i = 0; i < n; ++i)
         clip->_data[i] = int16_t(std::lround(std::clamp(interleaved[i], -1.f, 1.f) * 32767.f));

@@ -371,6 +371,14 @@ void AudioSystem::EnableCapture(const std::string& wavPath) {
     m.EnsureOpen();
 }
 
+void AudioSystem::UseSilence() {
+    Impl& m = *_impl;
+    if (m.output == Output::Silent && !m.open()) return;
+    m.Close();
+    m.captureWanted = false;
+    m.output = Output::Silent;
+}
+
 const std::vector<float>& AudioSystem::capturedSamples() const {
     return _impl->captured;
 }

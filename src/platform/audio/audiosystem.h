@@ -37,6 +37,9 @@ class AudioSystem final : public ISystem {
     void EnableCapture(const std::string& wavPath);
     // Interleaved stereo samples in -1..1, captured since EnableCapture("").
     const std::vector<float>& capturedSamples() const;
+    // Plays nothing and opens no device from now on (until EnableCapture): voices still follow the clock
+    // and clips are not decoded. For runs nobody listens to.
+    void UseSilence();
     double renderedSeconds() const;
 
     // Pauses all sound at once (the app went to the background): clocks stop, voices keep their place,

@@ -10,7 +10,8 @@ namespace platform {
 namespace {
 std::shared_ptr<AudioClip> LoadClipAsset(const AssetFile& f) {
     std::string error;
-    auto clip = AudioClip::Decode(f.file.string(), error);
+    // Only the header at load: a game start fills its sound tables without decoding every effect.
+    auto clip = AudioClip::Open(f.file.string(), error);
     if (!clip)
         PLOG_WARN("data", "audio clip '" << f.path << "': " << error);
     else

@@ -102,6 +102,7 @@ struct Renderer::Gpu {
     GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
     GLuint drawFramebuffer = 0;
     int width = 0, height = 0, samples = 0;
+    GLsync lastFrame = nullptr;  // signalled when the GPU has finished the previous frame
     std::array<MeshGpu, kPrimitiveTypeCount> meshes;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
@@ -170,6 +171,8 @@ bool Renderer::Gpu::Create() {
 }
 
 void Renderer::Gpu::Destroy() {
+    if (lastFrame) glDeleteSync(lastFrame);
+    lastFrame = nullptr;
     billboardPass.Destroy();
     ui.Destroy();
     for (auto& m : meshes) {
@@ -376,6 +379,14 @@ void Renderer::RenderFrame() {
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         _window->SwapBuffers();
     }
+    // At most one frame queued behind the one being drawn: with no swap to pace it (offscreen) or a driver
+    // that queues freely, commands would pile up in memory as fast as frames are made.
+    if (_gpu->lastFrame) {
+        glClientWaitSync(_gpu->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
+        glDeleteSync(_gpu->lastFrame);
+    }
+    _gpu->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
     gl::CheckErrors("frame");
     _hasFrame = true;
 }

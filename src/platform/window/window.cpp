@@ -108,8 +108,11 @@ bool Window::Open(const WindowSettings& s) {
         return false;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    if (!_offscreen && s.vsync && SDL_GL_SetSwapInterval(1) != 0)
-        PLOG_DEBUG("window", "no vsync: " << SDL_GetError());
+    _vsync = false;
+    if (!_offscreen && s.vsync) {
+        _vsync = SDL_GL_SetSwapInterval(1) == 0;
+        if (!_vsync) PLOG_DEBUG("window", "no vsync: " << SDL_GetError());
+    }
     _impl = std::move(impl);
     _focused = true;
     _minimized = false;

@@ -54,6 +54,8 @@ class Window {
     // True when nothing reaches a screen (headless, or SDL fell back to its offscreen driver).
     bool offscreen() const { return _offscreen; }
     const std::string& videoDriver() const { return _driver; }
+    // True when showing a frame waits for the display's refresh (the frame loop need not pace itself).
+    bool vsync() const { return _vsync; }
 
     // Size of the drawable in pixels (what the renderer fills and pointer coordinates refer to).
     int pixelWidth() const { return _pixelWidth; }
@@ -89,6 +91,7 @@ class Window {
     Engine& _engine;
     std::unique_ptr<Impl> _impl;
     bool _offscreen = false;
+    bool _vsync = false;
     std::string _driver;
     int _windowWidth = 0, _windowHeight = 0, _pixelWidth = 0, _pixelHeight = 0;
     bool _focused = true, _minimized = false, _pausedByWindow = false;

@@ -69,6 +69,7 @@ TEST(CommandLine, BadInputGivesOneLineAndNonZeroExit) {
         {"--headless --dt nan --autoplay 1", "--dt"},
         {"--headless --dt inf", "--dt"},
         {"--headless --frames 1 --screenshot " + (dir / "shot.gif").string(), "shot.gif"},
+        {"--headless --fps -1", "--fps"},
     };
     for (auto& c : cases) {
         RunResult r = RunGame(c.args + " --data-dir " + dir.string());

@@ -102,3 +102,48 @@ TEST(AudioPrefabs, SourcesLoadTheirFieldsAndCopiesPlayOnTheirOwn) {
     EXPECT_NEAR(frames / 60.f, twin->clip()->length() / 1.2f, 1.f / 60 + 1e-4);
     EXPECT_GT(AudibleSeconds(audio.capturedSamples()), 0.1f);
 }
+
+// Clips loaded as assets read their file and header at load and decode their samples when a voice first
+// needs them; a silenced engine never needs them.
+TEST(AudioResources, AssetClipsDecodeWhenFirstPlayed) {
+    auto root = std::filesystem::temp_directory_path() / ("audio_lazy_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sounds");
+    {
+        Engine engine;
+        engine.System<AudioSystem>().EnableCapture((root / "Sounds/Tone.wav").string());
+        GameObject::Create("s")->AddComponent<AudioSource>()->PlayOneShot(Tone("t", 440, 0.2f));
+        engine.RunFrames(30, 1.f / 60);  // half a second of stereo mix: the tone, then silence
+    }
+    Resources::SetRoots({root});
+    auto clip = Resources::Load<AudioClip>("Sounds/Tone");
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->decoded());
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_NEAR(clip->length(), 0.5f, 1e-3f);
+
+    {
+        Engine silent;
+        silent.System<AudioSystem>().UseSilence();
+        auto* s = GameObject::Create("s")->AddComponent<AudioSource>();
+        s->SetClip(clip);
+        s->Play();
+        silent.RunFrames(10, 1.f / 60);
+        EXPECT_TRUE(s->isPlaying()) << "voices follow the clock";
+        EXPECT_EQ(silent.System<AudioSystem>().output(), AudioSystem::Output::Silent);
+        EXPECT_FALSE(clip->decoded()) << "nobody listens: nothing to decode";
+    }
+
+    std::filesystem::remove(root / "Sounds/Tone.wav");  // the bytes were read at load
+    {
+        Engine engine;
+        auto& audio = engine.System<AudioSystem>();
+        audio.EnableCapture("");
+        GameObject::Create("s")->AddComponent<AudioSource>()->PlayOneShot(clip);
+        engine.RunFrames(30, 1.f / 60);
+        EXPECT_TRUE(clip->decoded());
+        EXPECT_EQ(clip->samples(), int(clip->data().size() / 2));
+        EXPECT_NEAR(AudibleSeconds(audio.capturedSamples()), 0.2f, 0.011f) << "the tone, once";
+    }
+    Resources::ResetRoots();
+    std::filesystem::remove_all(root);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The game on a headless engine, playing a level with the bot steering through the player's inputs; a
+// level that ends is started again. Shared by the benchmarks of whole game frames.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bot/autopilot.h"
+#include "core/game.h"
+#include "figures.h"
+#include "levels/map.h"
+#include "levels/resourcesmanager.h"
+#include "pilot/mecha.h"
+#include "pilot/player.h"
+#include "platform/app/window.h"
+#include "platform/core/core.h"
+#include "platform/data/json.h"
+#include "platform/data/playerprefs.h"
+#include "platform/data/prefab.h"
+#include "platform/data/resources.h"
+#include "platform/render/renderer.h"
+
+namespace benchlevel {
+
+using namespace platform;
+using namespace Varnholt;
+
+constexpr float kDt = 0.02f;  // one fixed step a frame
+// The map with the most obstacles of the five.
+constexpr const char* kBusiest = "Maps/Map3";
+
+// The busiest map with `count` more obstacles beside the path (outside the rails, where nothing walks),
+// spread along its length; the first `near` of them under "Beside", the rest under "BesideMore".
+inline PrefabRef MapWithObstacles(int count, int near) {
+    auto text = Resources::Load<TextAsset>(kBusiest);
+    Json map = Json::parse(text->text());
+    Json beside = {{"name", "Beside"}, {"children", Json::array()}};
+    Json more = {{"name", "BesideMore"}, {"children", Json::array()}};
+    for (int i = 0; i < count; ++i) {
+        int column = i % 10, row = i / 10;
+        float side = column < 5 ? -1.f : 1.f;
+        float x = side * (28.f + 2.5f * float(column % 5));
+        float z = float(row) * (200.f * 10.f / float(count));
+        Json block = {{"prefab", "Prefabs/Block"}, {"position", {x, 1.0, z}}, {"scale", {1.5, 2.0, 1.5}}};
+        (i < near ? beside : more)["children"].push_back(block);
+    }
+    map["children"].push_back(beside);
+    if (count > near) map["children"].push_back(more);
+    map["name"] = "Map3";
+    return Prefab::ParseText(map.dump(), std::string(kBusiest) + "+" + std::to_string(count));
+}
+
+struct Level {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-level-" + std::to_string(getpid()));
+    std::unique_ptr<Engine> engine;
+    PrefabRef map;
+    std::unique_ptr<AutoPilot> pilot;
+    int restarts = 0;
+
+    std::unique_ptr<Window> window;
+
+    // With `drawn`, the game draws every frame into an offscreen window as a desktop run does.
+    explicit Level(PrefabRef m = Resources::Load<Prefab>(kBusiest), bool drawn = false) : map(std::move(m)) {
+        PlayerPrefs::Open(dir);
+        engine = std::make_unique<Engine>();
+        if (drawn) {
+            window = std::make_unique<Window>(*engine);
+            WindowSettings ws;
+            ws.headless = true;
+            if (!window->Open(ws) || !engine->System<Renderer>().Attach(*window)) window.reset();
+        }
+        pilot = std::make_unique<AutoPilot>(*engine);
+        Random::InitState(1);
+        LoadScene("Scenes/Main");
+        Restart();
+        restarts = 0;
+    }
+    ~Level() {
+        pilot.reset();
+        if (auto* r = engine->FindSystem<Renderer>()) r->Detach();
+        engine.reset();
+        window.reset();
+        PlayerPrefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+    Game* game() const { return VHBehaviour::GAME.get(); }
+    bool playing() const { return game() && game()->state() == Game::States::Playing; }
+    void Restart() {
+        ++restarts;
+        pilot->End();
+        VHBehaviour::RESOURCESMANAGER->SetMapLast(map);
+        for (int i = 0; i < 5 && (!game() || game()->state() == Game::States::None); ++i) engine->Frame(kDt);
+        if (game()->state() == Game::States::Home)
+            game()->Reset();
+        else
+            game()->SetState(Game::States::Home);
+        engine->RunFrames(3, kDt);
+        game()->SetState(Game::States::Playing);
+        engine->RunFrames(5, kDt);
+        pilot->Begin();
+    }
+    // One frame with the bot steering; returns the CPU time the bot took (not the game's).
+    double Frame() {
+        double t0 = figures::ThreadCpuNs();
+        pilot->Tick();
+        double bot = figures::ThreadCpuNs() - t0;
+        engine->Frame(kDt);
+        return bot;
+    }
+};
+
+}  // namespace benchlevel
