@@ -14,7 +14,7 @@
 #include "levels/resourcesmanager.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
-#include "platform/app/window.h"
+#include "platform/window/window.h"
 #include "platform/core/core.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
