@@ -14,13 +14,13 @@
 #include "levels/resourcesmanager.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
-#include "platform/window/window.h"
 #include "platform/core/core.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/data/prefab.h"
 #include "platform/data/resources.h"
 #include "platform/render/renderer.h"
+#include "platform/window/window.h"
 
 namespace benchlevel {
 
