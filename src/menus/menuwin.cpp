@@ -26,7 +26,7 @@ void MenuWin::Start() {
     });
 }
 
-void MenuWin::Update() {
+void MenuWin::LateUpdate() {
     // Truncated toward zero: 0.576 shows 57%.
     if (tFill && iFill) tFill->SetText(std::to_string(int(iFill->fillAmount() * 100)) + "%");
 }

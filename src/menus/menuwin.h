@@ -32,7 +32,7 @@ class MenuWin : public AMenu {
     void NextStep();
 
     void Start() override;
-    void Update() override;
+    void LateUpdate() override;  // after the tweens, so the text matches this frame's fill
 
   private:
     // The skill being earned counts as unlocked: progress back to 0, the next skill becomes the target.
