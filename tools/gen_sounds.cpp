@@ -245,12 +245,16 @@ double Note(int semitonesFromA4) {
 
 // ---- the effects ----
 
+constexpr double kFootstepPeak = 0.22;  // about -13 dBFS; the other effects peak at -1.5 to -4 dBFS
+
 Buffer FootstepMetal(int variant) {
     Rng rng(100 + variant);
     const double bases[] = {410, 470, 380, 520};
     Buffer b = MetalClank(rng, bases[variant - 1], 0.32, 0.06, 0.8);
     Mix(b, Thump(140, 70, 0.2, 0.04), 0, 0.9);
-    Finish(b, 0.8);
+    // Footsteps are the background of the mix: they sit well under the effects, even when a boost makes
+    // them come eight times a second.
+    Finish(b, kFootstepPeak);
     return b;
 }
 
@@ -259,7 +263,7 @@ Buffer BigFootstep() {
     Buffer b = Thump(62, 34, 1.0, 0.28);
     Mix(b, NoiseSweep(rng, 0.9, 900, 120, 0.003, 0.22), 0, 0.6);
     Mix(b, MetalClank(rng, 190, 0.7, 0.14, 0.4), 0.005, 0.35);
-    Finish(b, 0.9);
+    Finish(b, kFootstepPeak * 1.4);
     return b;
 }
 

@@ -403,6 +403,14 @@ Image Panel() {
     return im;
 }
 
+// The panel pressed: the same shape with a dark inset ring, so a tinted face keeps its colour and shape.
+Image PanelPressed() {
+    Image im(64, 64);
+    im.Draw(RoundRect(0, 0, 64, 64, 20), {0.35, 0.35, 0.35});
+    im.Draw(RoundRect(7, 7, 57, 57, 14), kWhite);
+    return im;
+}
+
 // ---- skill icons (128 x 128): a picture on a coloured disc, so the empty icon reads as a silhouette ----
 
 void SkillDisc(Image& im, Rgba c) {
@@ -739,6 +747,7 @@ int main(int argc, char** argv) {
         {"Ring", RingIcon},
         {"Square", Square},
         {"Panel", Panel},
+        {"PanelPressed", PanelPressed},
         {"SkillSpareCharge", SkillSpareCharge},
         {"SkillLongCharge", SkillLongCharge},
         {"SkillSwiftPilot", SkillSwiftPilot},

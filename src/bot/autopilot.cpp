@@ -27,9 +27,11 @@ namespace {
 constexpr float kHalfX = 3.7f;
 constexpr float kHalfZ = 4.4f;
 constexpr float kTop = 9.5f;
-constexpr float kFlyDrop = 7;      // the map sinks this much while the mecha flies
-constexpr float kSideSpeed = 4;    // what a lever gives
-constexpr float kReaction = 0.1f;  // seconds before a lever moves anything
+constexpr float kFlyDrop = 7;            // the map sinks this much while the mecha flies
+constexpr float kSideSpeed = 4;          // what a lever gives
+constexpr float kReaction = 0.1f;        // seconds before a panel lever moves anything
+constexpr float kWalkReaction = 0.8f;    // the walking pilot's longest run from one station to another
+constexpr float kWalkChargeLead = 1.5f;  // a walk onto the charge pad starts this long before the row
 constexpr float kSideLimit = Activator::kMapSideLimit;
 constexpr float kHorizonSeconds = 5;
 
@@ -156,7 +158,8 @@ AutoPilot::Plan AutoPilot::Best() const {
         for (int i = 0; i < kCells && !any; ++i) any = allowed(r, i, false) || allowed(r, i, true);
         if (!any) charged[r] = true;
         float prevOut = r == 0 ? 0 : rows[r - 1].tOut;
-        float reach = kSideSpeed * std::max(0.f, rows[r].tIn - (r == 0 ? 0 : prevOut) - kReaction);
+        float reaction = _walkOnly ? kWalkReaction : kReaction;
+        float reach = kSideSpeed * std::max(0.f, rows[r].tIn - (r == 0 ? 0 : prevOut) - reaction);
         for (int j = 0; j < n; ++j) {
             int cj = j % kCells;
             bool fj = j >= kCells;
@@ -320,6 +323,68 @@ void AutoPilot::UseTools() {
     }
 }
 
+void AutoPilot::WalkTo(const std::string& station) {
+    Player* player = ThePlayer();
+    Mecha* mecha = player ? player->mecha() : nullptr;
+    if (!mecha || !mecha->Activator || !player->character) return;
+    Transform* spot = mecha->Activator->transform();
+    if (!station.empty()) {
+        Transform* pad = spot->Find(station);
+        if (pad && pad->gameObject()->activeInHierarchy()) spot = pad;
+    }
+    glm::vec3 d = spot->position() - player->character->transform()->position();
+    glm::vec2 flat{d.x, d.z};
+    float len = glm::length(flat);
+    // The joystick's y is the screen's up, which is the cockpit's forward (+z).
+    if (len < 0.12f)
+        Joystick({0, 0});
+    else
+        Joystick(flat / len * std::clamp(len / 0.4f, 0.35f, 1.f));  // slower on the last steps
+}
+
+void AutoPilot::SteerByWalking() {
+    Player* player = ThePlayer();
+    Plan plan = Best();
+    if (plan.charge && plan.chargeIn < kWalkChargeLead)
+        _charging = true;
+    else if (!plan.charge)
+        _charging = false;
+    // The diver starts in the air and comes down only while the pilot stands on its dive pad.
+    Mecha* mecha = player->mecha();
+    Transform* dive = mecha && mecha->Activator ? mecha->Activator->transform()->Find("Dive") : nullptr;
+    bool diver = dive && dive->gameObject()->activeInHierarchy();
+    float dx = plan.target - _p;
+    bool clear = true;
+    for (const Row& r : Rows())
+        if (!r.pickup) clear = false;
+    // The gun and the drill are stations too: walked to when the walls ahead ask for them and nothing
+    // more pressing does. Bombs go with the HUD's throw button, which a walking player has as well.
+    UISystem& ui = _engine.System<UISystem>();
+    GameObject* bomb = ui.FindControlObject("bBomb");
+    bool atHand = bomb && UISystem::IsInteractableControl(bomb);
+    HazardSense::Tools tools = _sense.Choose(_p, atHand && _bombCooldown <= 0);
+    if (_bombCooldown > 0) --_bombCooldown;
+    if (tools.bomb && ui.ClickByName("bBomb")) _bombCooldown = 60;
+    std::string want;
+    if (_charging)
+        want = "Charge";
+    else if (!diver && plan.fly)
+        want = "Fly";
+    else if (dx > 0.25f)
+        want = "LeverR";
+    else if (dx < -0.25f)
+        want = "LeverL";
+    else if (tools.drill)
+        want = "Drill";
+    else if (tools.gun)
+        want = "Gun";
+    else if (diver && !plan.fly)
+        want = "Dive";
+    else if (clear)
+        want = "Boost";
+    WalkTo(want);
+}
+
 void AutoPilot::Tick() {
     Game* game = TheGame();
     Player* player = ThePlayer();
@@ -329,6 +394,10 @@ void AutoPilot::Tick() {
         PLOG_DEBUG("bot", "z " << -TheGame()->map()->transform()->position().z << " x " << _p << " y "
                                << _mapY << " speed " << player->speedMecha << " threats " << _threats.size()
                                << " life " << player->mecha()->life() << (_walking ? " walking" : " panel"));
+    if (_walkOnly) {
+        SteerByWalking();
+        return;
+    }
     if (_walking) {
         // Leave the walk for the panel when something comes into the lane after all.
         bool clear = true;

@@ -19,7 +19,9 @@ namespace Varnholt {
 
 class AutoPilot {
   public:
-    explicit AutoPilot(platform::Engine& engine) : _engine(engine) {}
+    // walkOnly: the pilot is walked onto the stations with the joystick and nothing else is touched (no
+    // panel, no panel buttons); otherwise the panel drives the stations.
+    AutoPilot(platform::Engine& engine, bool walkOnly = false) : _engine(engine), _walkOnly(walkOnly) {}
 
     // A new level started (the game just entered Playing).
     void Begin();
@@ -62,6 +64,10 @@ class AutoPilot {
     void Steer();
     // The gun, the drill and bombs, as the walls ahead ask for them.
     void UseTools();
+    // Walks the pilot to a station's pad (or, with an empty name, to the cockpit's centre, a spot off
+    // every pad from where each pad is a straight run that crosses no other) and stands there.
+    void WalkTo(const std::string& station);
+    void SteerByWalking();
 
     // Pointer bookkeeping: a held panel button keeps its own pointer.
     void Hold(const std::string& control, bool down);
@@ -69,6 +75,7 @@ class AutoPilot {
     platform::Input& input();
 
     platform::Engine& _engine;
+    bool _walkOnly = false;
     bool _walking = false;
     bool _panelShown = false;
     bool _charging = false;

@@ -40,7 +40,7 @@ struct Result {
 
 class Runner {
   public:
-    explicit Runner(App& app) : _app(app), _pilot(app.engine()) {}
+    explicit Runner(App& app) : _app(app), _pilot(app.engine(), app.options().bot == "walk") {}
 
     // Runs until a level ended (won or lost) and the bot took the menu's button back to Home; false when
     // the app stopped first.

@@ -2,24 +2,26 @@
 
 #include <algorithm>
 
+#include "platform/core/mathutil.h"
+
 namespace Varnholt {
 
 int DataManager::NextLevel() const {
     SetBool(BOSSLEVELDONE, false);
-    int l = GetLevel();
-    SetInt(LEVEL, l + 1);
-    return l + 1;
+    int l = platform::AddClamped(GetLevel(), 1);
+    SetInt(LEVEL, l);
+    return l;
 }
 
 int DataManager::PrevLevel() const {
-    int l = std::max(GetLevel() - 1, DEFAULT_LEVEL);
+    int l = std::max(platform::AddClamped(GetLevel(), -1), DEFAULT_LEVEL);
     SetInt(LEVEL, l);
     return l;
 }
 
 void DataManager::SetBossLevel() const {
     SetBool(BOSSLEVELDONE, true);
-    SetInt(BOSSLEVEL, BossLevel() + 1);
+    SetInt(BOSSLEVEL, platform::AddClamped(BossLevel(), 1));
 }
 
 bool DataManager::IsUnlockNumCharacter(int num) const {

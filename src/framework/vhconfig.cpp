@@ -1,5 +1,9 @@
 #include "framework/vhconfig.h"
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -17,6 +21,19 @@ template <class T>
 void Field(const json& j, const char* name, T& out, const std::string& source) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return;
+    // A number that does not fit the field (1e40 for an int) would convert to anything at all.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (it->is_number()) {
+            double d = it->template get<double>();
+            if (!(std::trunc(d) == d && d >= double(std::numeric_limits<T>::min()) &&
+                  d <= double(std::numeric_limits<T>::max()))) {
+                PLOG_WARN("config", "[GameUtils][CONFIG]"
+                                        << source << ": field '" << name
+                                        << "' is not a whole number in range; the default is kept");
+                return;
+            }
+        }
+    }
     try {
         out = it->get<T>();
     } catch (const json::exception&) {

@@ -4,6 +4,7 @@
 
 #include "analytics/mmpmanager.h"
 #include "framework/vhmanager.h"
+#include "platform/core/mathutil.h"
 #include "platform/services/analyticsservice.h"
 #include "platform/services/device.h"
 
@@ -21,23 +22,23 @@ long long VHDataManager::GetTimestamp() {
 }
 
 void VHDataManager::IncrementInterstitialsNb() const {
-    int n = GetInterstitialsNb() + 1;
+    int n = platform::AddClamped(GetInterstitialsNb(), 1);
     SetInt(INTERSTITIALS_NB, n);
     CheckMmpEvent(n, interstitialsWatchedMilestones, "_interstitials_watched");
 }
 
 void VHDataManager::IncrementRewardedsNb() const {
-    int n = GetRewardedsNb() + 1;
+    int n = platform::AddClamped(GetRewardedsNb(), 1);
     SetInt(REWARDEDS_NB, n);
     CheckMmpEvent(n, rewardedsWatchedMilestones, "_rewardeds_watched");
 }
 
 void VHDataManager::IncrementLevelPlayed(bool win) const {
-    int played = GetLevelPlayed() + 1;
+    int played = platform::AddClamped(GetLevelPlayed(), 1);
     SetInt(LEVEL_PLAYED, played);
     CheckMmpEvent(played, levelPlayedMilestones, "_level_played");
     if (win) {
-        int won = GetLevelWon() + 1;
+        int won = platform::AddClamped(GetLevelWon(), 1);
         SetInt(LEVEL_WON, won);
         CheckMmpEvent(won, _levelsReachedMilestones, "_level_reached");
     }

@@ -18,6 +18,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
+#include "platform/core/mathutil.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/device.h"
@@ -59,7 +60,7 @@ void VHManager::Awake() {
     soundManager = go->GetComponentInChildren<SoundManager>();
     vibrationManager = go->GetComponentInChildren<VibrationManager>();
 
-    PlayerPrefs::SetInt(PLAYER_LAUNCH_COUNT, PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
+    PlayerPrefs::SetInt(PLAYER_LAUNCH_COUNT, AddClamped(PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0), 1));
 
     // Events an earlier launch queued leave when the attribution services start in this one.
     if (!QueuedMmpEvents().empty()) HookMmpQueue();
@@ -77,7 +78,7 @@ void VHManager::OnGameStarted(int level) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
     if (analyticsManager) analyticsManager->OnGameStarted(level);
-    PlayerPrefs::SetInt(PLAYER_GAME_COUNT, PlayerPrefs::GetInt(PLAYER_GAME_COUNT, 0) + 1);
+    PlayerPrefs::SetInt(PLAYER_GAME_COUNT, AddClamped(PlayerPrefs::GetInt(PLAYER_GAME_COUNT, 0), 1));
 }
 
 void VHManager::OnGameFinished(bool levelComplete, float score) {

@@ -1,16 +1,37 @@
 #include "levels/resourcesmanager.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 #include "core/datamanager.h"
 #include "menus/skill.h"
+#include "platform/core/log.h"
+#include "platform/core/mathutil.h"
 #include "platform/core/random.h"
+#include "platform/data/prefab.h"
 
 namespace Varnholt {
 
 using namespace platform;
 
+namespace {
+// Map numbers are small; a file named Map99999999 is not a reason for a series that long.
+constexpr int kMaxMapNumber = 10000;
+}  // namespace
+
 int ResourcesManager::CountMapTemplates() {
     int n = 0;
-    while (Resources::Exists<Prefab>(PATH_MAP + "Map" + std::to_string(n))) ++n;
+    const std::string prefix = PATH_MAP + "Map";
+    for (const std::string& path : Resources::List<Prefab>(PATH_MAP)) {
+        if (path.rfind(prefix, 0) != 0) continue;
+        std::string_view digits = std::string_view(path).substr(prefix.size());
+        int number = -1;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && number >= 0 &&
+            number < kMaxMapNumber)
+            n = std::max(n, number + 1);
+    }
     return n;
 }
 
@@ -23,7 +44,7 @@ void ResourcesManager::Awake() {
 
 PrefabRef ResourcesManager::GetMap() {
     if (_mapLast) return _mapLast;
-    int n = DATAMANAGER->GetLevel() - 1;
+    int n = platform::AddClamped(DATAMANAGER->GetLevel(), -1);
     int N = int(_maps.size());
     PrefabRef chosen;
     if (N == 0) {
@@ -44,9 +65,26 @@ PrefabRef ResourcesManager::GetMap() {
 PrefabRef ResourcesManager::_GetMap(int num) {
     int N = int(_maps.size());
     if (N == 0) return nullptr;
-    int i = ((num % N) + N) % N;
-    if (!_maps[size_t(i)]) _maps[size_t(i)] = Resources::Load<Prefab>(PATH_MAP + "Map" + std::to_string(i));
-    return _maps[size_t(i)];
+    _badMaps.resize(size_t(N), false);
+    int first = ((num % N) + N) % N;
+    for (int k = 0; k < N; ++k) {
+        size_t i = size_t((first + k) % N);
+        if (_badMaps[i]) continue;
+        if (!_maps[i]) {
+            std::string path = PATH_MAP + "Map" + std::to_string(i);
+            PrefabRef map = Resources::TryLoad<Prefab>(path);
+            if (!map || !map->RootHas("Map")) {
+                _badMaps[i] = true;
+                PLOG_ERROR("levels",
+                           path << (map ? " has no Map on its root object" : " is missing or cannot be read")
+                                << "; it is skipped and the next map is played instead");
+                continue;
+            }
+            _maps[i] = std::move(map);
+        }
+        return _maps[i];
+    }
+    return nullptr;
 }
 
 bool ResourcesManager::ReachMapCount() const {

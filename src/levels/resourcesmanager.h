@@ -22,6 +22,8 @@ class ResourcesManager : public AResourcesManager {
 
     // The template to play now; remembered in mapLast.
     platform::PrefabRef GetMap();
+    // Map template `num` (wrapped into the series); one that is missing, broken or has no Map on its root
+    // is skipped with one line, for the next good one. Null only when no map of the series is good.
     platform::PrefabRef _GetMap(int num);
     bool ReachMapCount() const;
     Skill* GetSkillToload() const;
@@ -31,12 +33,14 @@ class ResourcesManager : public AResourcesManager {
 
     void Awake() override;
 
-    // How many consecutively numbered map templates Maps/Map0, Map1... exist.
+    // The length of the series Maps/Map0, Map1...: one past the highest number found, so that one missing
+    // file does not hide every map after it.
     static int CountMapTemplates();
 
   private:
     platform::PrefabRef _mapLast;
     std::vector<platform::PrefabRef> _maps;
+    std::vector<bool> _badMaps;  // skipped, and reported once
 };
 
 }  // namespace Varnholt

@@ -297,6 +297,8 @@ void SwitchCharacterPanel::ActiveElement() {
         Color c = PLAYER->baseColor;
         if (!_isCharacter) c.a = 0.05f;  // the pilot fades out
         PLAYER->character->SetColor(c);
+        // The whole body fades, visor and boots included: parts left opaque would float in the cockpit.
+        PLAYER->character->SetOtherAlpha(_isCharacter ? 1.f : c.a);
     }
     if (!m || !m->Activator) return;
     // Disabling a collider reports no step-off: the count is lowered for every station instead.

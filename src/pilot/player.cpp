@@ -65,6 +65,13 @@ void Character::SetColor(const Color& color) {
         if (m.name.find("SkinCharacter") != std::string::npos) m.color = color;
 }
 
+void Character::SetOtherAlpha(float alpha) {
+    SkinnedMeshRenderer* r = skin();
+    if (!r) return;
+    for (Material& m : r->materials)
+        if (m.name.find("SkinCharacter") == std::string::npos) m.color.a = alpha;
+}
+
 void Character::FootstepCharacter() {
     if (!IsPlaying()) return;
     PlayPilotSound("Footstep_Metal" + std::to_string(Random::Range(1, 5)), 0.5f);

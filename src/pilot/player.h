@@ -30,6 +30,8 @@ class Character : public VHBehaviour {
     platform::SkinnedMeshRenderer* skin() const;
     // Every material whose name contains "SkinCharacter" takes the colour.
     void SetColor(const platform::Color& color);
+    // The alpha of the materials SetColor leaves alone (the pilot fading out in panel mode).
+    void SetOtherAlpha(float alpha);
     // The running clip's footfall event.
     void FootstepCharacter();
 

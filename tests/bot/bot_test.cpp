@@ -75,6 +75,19 @@ TEST_F(BotTest, AutoplayWinsTheFirstFiveMapsInOrder) {
     }
 }
 
+// Walking only: the pilot is steered onto the stations with the joystick, the panel is never opened.
+TEST_F(BotTest, WalkingBotWinsTheFirstFiveMapsWithTheJoystickAlone) {
+    std::string out;
+    ASSERT_EQ(Run("--autoplay 5 --seed 3 --bot walk", out), 0) << out;
+    std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 5u) << out;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            lines[size_t(i)].rfind("level " + std::to_string(i + 1) + " Map" + std::to_string(i) + " won", 0),
+            0u)
+            << lines[size_t(i)];
+}
+
 TEST_F(BotTest, ValidationFinishesEveryMap) {
     std::string out;
     ASSERT_EQ(Run("--validate-levels", out), 0) << out;

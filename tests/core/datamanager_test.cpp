@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <map>
 
@@ -95,6 +97,15 @@ TEST_F(StoreTest, LevelAndBossCycle) {
     EXPECT_EQ(data->GetLevel(), 1);
     data->SetInt(DataManager::LEVEL, 4);
     EXPECT_EQ(data->PrevLevel(), 3);
+
+    // Counters edited to the ends of an int stay there instead of wrapping round.
+    data->SetInt(DataManager::LEVEL, INT_MAX);
+    EXPECT_EQ(data->NextLevel(), INT_MAX);
+    data->SetInt(DataManager::LEVEL, INT_MIN);
+    EXPECT_EQ(data->PrevLevel(), 1);
+    data->SetInt(DataManager::BOSSLEVEL, INT_MAX);
+    data->SetBossLevel();
+    EXPECT_EQ(data->BossLevel(), INT_MAX);
 }
 
 TEST_F(StoreTest, SkillsSkinsAndCharacters) {

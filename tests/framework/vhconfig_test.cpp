@@ -64,6 +64,14 @@ TEST_F(FrameworkTest, BadFieldsAndBadFilesFallBackWithoutShowingValues) {
     EXPECT_EQ(log->Count("'MmpPrimaryAppToken' has the wrong type", LogLevel::Warning), 1);
     EXPECT_EQ(log->Count("soon") + log->Count("123456789"), 0);
 
+    // Numbers that an int field cannot hold keep its default.
+    log->Clear();
+    auto big =
+        VHConfig::FromJson(nlohmann::json::parse(R"({"gamesApiTimeoutMs": 1e40, "ABVersion": 2.5})"), "cfg");
+    EXPECT_EQ(big->gamesApiTimeoutMs, 10000);
+    EXPECT_EQ(big->ABVersion, 1);
+    EXPECT_EQ(log->Count("not a whole number in range", LogLevel::Warning), 2);
+
     log->Clear();
     auto missing = VHConfig::LoadFile((dir / "absent.json").string());
     EXPECT_FALSE(missing->SoundEffect);

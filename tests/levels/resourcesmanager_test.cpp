@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/datamanager.h"
 #include "levels/resourcesmanager.h"
+#include "platform/core/log.h"
 #include "platform/data/playerprefs.h"
 #include "platform/data/prefab.h"
 
@@ -113,4 +115,52 @@ TEST_F(MapChoiceTest, UnloadRequestsMergeIntoOneRelease) {
     EXPECT_EQ(maps->releaseCount(), 1);
     engine->Frame(0.016f);
     EXPECT_EQ(maps->releaseCount(), 1);
+}
+
+// Broken content in the series: each bad map is skipped with one line for the next good one, and a missing
+// file in the middle does not shorten the series.
+TEST(MapSeries, BadMapsAreSkippedWithOneLineAndAGapKeepsTheRest) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("maps-series-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Maps");
+    auto write = [&](int n, const std::string& text) {
+        std::ofstream(root / "Maps" / ("Map" + std::to_string(n) + ".json")) << text;
+    };
+    auto good = [](int n) {
+        return R"({"name": "Map)" + std::to_string(n) + R"(", "components": [{"type": "Map"}]})";
+    };
+    write(0, "{\"name\": \"Map0\", \"components\": [");  // broken JSON
+    write(1, good(1));
+    write(2, "{}");  // parses, but no map in it
+    write(3, good(3));
+    // no Map4: a gap
+    write(5, good(5));
+    PlayerPrefs::Open(root / "data");
+    Resources::SetRoots({root});
+    {
+        LogCapture log;
+        Engine engine;
+        VHBehaviour::DATAMANAGER.reset();
+        VHBehaviour::RESOURCESMANAGER.reset();
+        engine.scene().BeginBatch();
+        auto* data = GameObject::Create("data")->AddComponent<DataManager>();
+        auto* maps = GameObject::Create("maps")->AddComponent<ResourcesManager>();
+        engine.scene().EndBatch();
+        EXPECT_EQ(maps->numberMaps, 6);
+        std::vector<std::string> played;
+        for (int level = 1; level <= 6; ++level) {
+            data->SetInt(DataManager::LEVEL, level);
+            maps->SetMapLast(nullptr);
+            auto m = maps->GetMap();
+            played.push_back(m ? m->rootName() : "(none)");
+        }
+        EXPECT_EQ(played, (std::vector<std::string>{"Map1", "Map1", "Map3", "Map3", "Map5", "Map5"}));
+        EXPECT_EQ(log.Count("Maps/Map0 is missing or cannot be read; it is skipped", LogLevel::Error), 1);
+        EXPECT_EQ(log.Count("Maps/Map2 has no Map on its root object; it is skipped", LogLevel::Error), 1);
+        EXPECT_EQ(log.Count("Maps/Map4 is missing or cannot be read; it is skipped", LogLevel::Error), 1);
+    }
+    Resources::ResetRoots();
+    PlayerPrefs::Close();
+    fs::remove_all(root);
 }

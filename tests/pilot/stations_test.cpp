@@ -1,6 +1,7 @@
 // The cockpit's stations and the panel: the pilot's body walking onto trigger volumes, the movers, the
 // boss platform, the panel buttons pressed through the UI, and the walk/panel toggle.
 #include <functional>
+#include <set>
 
 #include <glm/geometric.hpp>
 
@@ -33,7 +34,7 @@ class StationsTest : public PilotWorld {
         Frames(3);
     }
     void StepAway() {
-        PutPilot(0, -2.0f);  // a free spot at the back of the cockpit
+        PutPilot(0, 0);  // the cockpit's centre, off every pad
         Frames(3);
     }
     bool Typing() { return player()->animator()->GetBool("Typing"); }
@@ -396,4 +397,57 @@ TEST_F(StationsTest, DiveStationStartsTheLevelInTheAir) {
     Station("Dive")->PushButton(false, false);
     Frames(55);
     EXPECT_NEAR(mapT()->position().y, -7, 1e-3);
+}
+
+// The straight run from any station (or the departure point) to any other, walked by the pilot with the
+// joystick on the plain mecha and on the diver, switches on only the station it ends on.
+TEST_F(StationsTest, StraightRunsBetweenStationsCrossNoThirdStation) {
+    for (const char* prefab : {"Prefabs/Mecha", "Prefabs/MechaDiver"}) {
+        SCOPED_TRACE(prefab);
+        MapSpec spec;
+        spec.mecha = prefab;
+        Load(spec);
+        Play();
+        struct Spot {
+            std::string name;
+            glm::vec2 xz;
+        };
+        std::vector<Spot> spots;
+        glm::vec3 dep =
+            mecha()->Activator->transform()->InverseTransformPoint(mecha()->Departure->position());
+        spots.push_back({"Departure", {dep.x, dep.z}});
+        for (Transform* t : mecha()->Activator->transform()->children())
+            if (t->gameObject()->activeSelf() && t->gameObject()->GetComponent<Activator>())
+                spots.push_back({t->gameObject()->name(), StationXZ(t->gameObject()->name())});
+        ASSERT_GE(spots.size(), 9u);
+        for (const Spot& from : spots)
+            for (const Spot& to : spots) {
+                if (from.name == to.name || to.name == "Departure") continue;
+                SCOPED_TRACE(from.name + " -> " + to.name);
+                PutPilot(from.xz.x, from.xz.y);
+                Frames(2);
+                std::set<std::string> onBefore;
+                for (const Spot& s : spots)
+                    if (s.name != "Departure" && Station(s.name)->activate()) onBefore.insert(s.name);
+                std::set<std::string> switched;
+                glm::vec2 d = glm::normalize(to.xz - from.xz);
+                menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::BEGAN);
+                menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::EXECUTING);
+                for (int i = 0; i < 200 && !Station(to.name)->activate(); ++i) {
+                    Frames(1);
+                    for (const Spot& s : spots)
+                        if (s.name != "Departure" && s.name != to.name && !onBefore.count(s.name) &&
+                            Station(s.name)->activate())
+                            switched.insert(s.name);
+                }
+                menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::ENDED);
+                EXPECT_TRUE(Station(to.name)->activate()) << "the run reaches its station";
+                EXPECT_TRUE(switched.empty()) << "switched on by the way: " << *switched.begin();
+                StepAway();
+                // Whatever the run switched on ends before the next one.
+                for (const Spot& s : spots)
+                    if (s.name != "Departure" && Station(s.name)->activate()) Station(s.name)->TurnOff(false);
+                Frames(2);
+            }
+    }
 }

@@ -6,6 +6,7 @@
 #include "pilot_world.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/audio/audiosystem.h"
 
 using namespace platform;
 using namespace Varnholt;
@@ -240,4 +241,34 @@ TEST_F(TravelTest, AnAdOnScreenFreezesPilotAndMap) {
         PutPilot(0, -1.4f);
         Frames(2);
     }
+}
+
+// The busiest mix of a level: the mecha's footsteps eight times a second under two boosts, the pilot's
+// running, a charge, crashes. The limiter and the mix's headroom keep every sample inside full scale.
+TEST_F(TravelTest, TheBusiestMixNeverClips) {
+    Load();
+    auto& audio = engine().System<AudioSystem>();
+    audio.EnableCapture("");
+    Play();
+    player()->BoostMode();
+    player()->BoostMode();
+    menu()->uiJoystick->onMove.Invoke({1, 0}, UiJoystick::e_Action::BEGAN);
+    menu()->uiJoystick->onMove.Invoke({1, 0}, UiJoystick::e_Action::EXECUTING);
+    Frames(150);
+    player()->ChargeSpeed(1);
+    for (int i = 0; i < 6; ++i) {
+        PlayPilotSound("CrashMachine", 1);
+        PlayPilotSound("ShieldExplode", 1);
+        Frames(25);
+    }
+    const std::vector<float>& s = audio.capturedSamples();
+    ASSERT_GT(s.size(), 44100u * 2 * 4) << "four seconds of stereo";
+    float peak = 0;
+    size_t clipped = 0;
+    for (float x : s) {
+        peak = std::max(peak, std::abs(x));
+        if (std::abs(x) >= 1.f) ++clipped;
+    }
+    EXPECT_EQ(clipped, 0u) << "peak " << peak;
+    EXPECT_GT(peak, 0.1f) << "the mix is not silent";
 }

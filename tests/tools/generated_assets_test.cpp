@@ -97,13 +97,23 @@ void ExpectSeamless(const std::vector<float>& s, bool steady) {
     EXPECT_NEAR(peak, std::round(peak), 0.05) << "main tone at " << peak / seconds << " Hz";
 }
 
+// Footsteps sit under the effects: they come several times a second (eight under a boost).
+bool IsFootstep(const std::string& name) {
+    return name.find("Footstep") != std::string::npos;
+}
+
 void ExpectWellFormed(const AudioClip& clip, bool loop, bool steady = true) {
     EXPECT_EQ(clip.channels(), 1);
     EXPECT_EQ(clip.frequency(), 44100);
     auto s = Samples(clip);
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
-    EXPECT_GT(peak, 0.3f) << "audible";
+    if (IsFootstep(clip.name())) {
+        EXPECT_GT(peak, 0.1f) << "audible";
+        EXPECT_LT(peak, 0.35f) << "under the effects";
+    } else {
+        EXPECT_GT(peak, 0.3f) << "audible";
+    }
     EXPECT_LT(peak, 0.99f) << "headroom, no clipping";
     if (loop) {
         ExpectSeamless(s, steady);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the table of docs/levels.md: every normal map with what it teaches, its length at the map's
-speed, its obstacle count, and the bot's win rate over seeds 1-10 (one level each, started at that map).
+speed, its obstacle count, and the win rates of the walking bot (--bot walk) and the panel bot (--bot
+panel) over seeds 1-10 (one level each, started at that map).
 
     python3 tools/levels/levels_table.py BUILD/cockpit-rush [--seeds 10]
 
@@ -37,9 +38,9 @@ def count(obj, counts):
         count(c, counts)
 
 
-def won(binary, index, seed):
+def won(binary, index, seed, bot):
     with tempfile.TemporaryDirectory() as d:
-        r = subprocess.run([binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--data-dir", d,
+        r = subprocess.run([binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--bot", bot, "--data-dir", d,
                             "--pref", "LEVEL1=int:%d" % (index + 1), "--pref", "BOSSLEVELDONE1=int:1"],
                            capture_output=True, text=True)
         return " won " in r.stdout
@@ -52,8 +53,8 @@ def main():
     args = ap.parse_args()
     root = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Maps")
     lessons = teaches()
-    print("| Map | Teaches | Length | Speed | Time at speed | Obstacles | Bot wins (seeds 1-%d) |" % args.seeds)
-    print("|---|---|---|---|---|---|---|")
+    print("| Map | Teaches | Length | Speed | Time at speed | Obstacles | Walk bot wins | Panel bot wins |")
+    print("|---|---|---|---|---|---|---|---|")
     i = 0
     while os.path.exists(os.path.join(root, "Map%d.json" % i)):
         m = json.load(open(os.path.join(root, "Map%d.json" % i)))
@@ -62,9 +63,11 @@ def main():
         length = next(c["position"][2] for c in m["children"] if c.get("prefab") == "Prefabs/WinZone")
         speed = m["components"][0].get("speedMecha", 4)
         obstacles = sum(v for k, v in counts.items() if k not in NOT_OBSTACLES)
-        wins = sum(won(args.binary, i, s) for s in range(1, args.seeds + 1))
-        print("| Map%d | %s | %g | %g | %d s | %d | %d/%d |" % (
-            i, lessons.get(i, ""), length, speed, round(length / speed), obstacles, wins, args.seeds))
+        walk = sum(won(args.binary, i, s, "walk") for s in range(1, args.seeds + 1))
+        panel = sum(won(args.binary, i, s, "panel") for s in range(1, args.seeds + 1))
+        print("| Map%d | %s | %g | %g | %d s | %d | %d/%d | %d/%d |" % (
+            i, lessons.get(i, ""), length, speed, round(length / speed), obstacles, walk, args.seeds, panel,
+            args.seeds))
         i += 1
 
 

@@ -129,19 +129,26 @@ def station(name, flags, xz, kind, color):
                children=[pad] + visual)
 
 
+PANEL_LABEL = "#101418"  # dark labels: every panel colour is light, so dark text reads at 4.5:1 or more
+PANEL_BUTTON = (240, 200)
+
+
 def panel_button(parent, name, station_name, label_text, pos, color, held=True, fill=False, switch=False):
     """A panel button bound to a station; `fill` makes it a one-shot with a refill. References are paths
     from the mecha's root; `parent` is the button's parent path."""
     me = parent + "/" + name
+    # Pressed, the face keeps its shape and colour and gains a dark inset ring.
     sa = comp("SwitchActive", Element=ref(me, "Image"), shouldHeld=held, shouldSwitch=switch,
-              SpriteActive="Sprites/Square", SpriteNotActive="Sprites/Panel",
+              SpriteActive="Sprites/PanelPressed", SpriteNotActive="Sprites/Panel",
               _activator=ref("Cockpit/Activator/" + station_name, "Activator"))
-    children = [label(label_text, 34, (200, 60))]
+    children = [obj("Label", components=[rect((0, 0), (PANEL_BUTTON[0] - 10, 80)),
+                                         text(label_text, 48, PANEL_LABEL)])]
     if fill:
         sa["FillamountButton"] = ref(me + "/Fill", "Image")
-        children.insert(0, obj("Fill", components=[rect((0, 0), (200, 200)),
+        children.insert(0, obj("Fill", components=[rect((0, 0), (180, 180)),
                                                    image("#FFFFFF60", "Sprites/Circle", filled=True, raycast=False)]))
-    return obj(name, layer=5, components=[rect(pos, (200, 200), anchor=(0.5, 0)),
+    x, y = pos
+    return obj(name, layer=5, components=[rect((x, y), PANEL_BUTTON, anchor=(0.5, 0)),
                                           image(color, "Sprites/Panel"), sa, comp("SwitchPointer")],
                children=children)
 
@@ -152,20 +159,20 @@ def mecha_canvas():
     pc = "MechaCanvas/PanelControl"
     bottom = dict(anchor=(0.5, 0), pivot=(0.5, 0))
     control = obj("Control", layer=5, components=[rect((0, 0), (1248, 600), **bottom)], children=[
-        panel_button(pc + "/Control", "bLeverL", "LeverL", "<", (-420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bLeverL", "LeverL", "LEFT", (-420, 150), "#3FA7FF"),
         panel_button(pc + "/Control", "bBoost", "Boost", "BOOST", (0, 150), "#FF8A1F"),
-        panel_button(pc + "/Control", "bLeverR", "LeverR", ">", (420, 150), "#3FA7FF"),
+        panel_button(pc + "/Control", "bLeverR", "LeverR", "RIGHT", (420, 150), "#3FA7FF"),
         panel_button(pc + "/Control", "bFly", "Fly", "FLY", (-210, 400), "#7FE07F"),
         panel_button(pc + "/Control", "bChargeStation", "Charge", "CHARGE", (210, 400), "#FFD23F"),
     ])
     button = obj("Button", layer=5, components=[rect((0, 600), (1248, 300), **bottom)], children=[
-        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-420, 150), "#E04848"),
-        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-140, 150), "#B07FE0"),
-        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (140, 150), "#808080", fill=True),
+        panel_button(pc + "/Button", "bGun", "Gun", "GUN", (-450, 150), "#F06060"),
+        panel_button(pc + "/Button", "bDrill", "Drill", "DRILL", (-150, 150), "#B07FE0"),
+        panel_button(pc + "/Button", "bBombStation", "Bomb", "BOMB", (150, 150), "#9A9A9A", fill=True),
         # Only a mecha that uses its dive station shows the dive button.
-        dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (420, 150), "#3FD0D0", held=False), active=False),
+        dict(panel_button(pc + "/Button", "bDive", "Dive", "DIVE", (450, 150), "#3FD0D0", held=False), active=False),
     ])
-    swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (520, 1000), "#A0A0A0", held=False, switch=True)
+    swap = panel_button(pc, "bSwap", "LeverL", "SWAP", (0, 1000), "#A0A0A0", held=False, switch=True)
     # Lifted above the ad banner at the bottom of the screen.
     panel = obj("PanelControl", layer=5, active=False, components=[rect((0, 200), (1248, 1120), **bottom)],
                 children=[control, button, swap])

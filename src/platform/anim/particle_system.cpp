@@ -5,6 +5,7 @@
 
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
+#include "platform/core/mathutil.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
@@ -170,8 +171,10 @@ void ParticleSystem::Simulate(float dt) {
         double from = std::max(e0, 0.0), to = looping ? e1 : std::min(e1, d);
         if (to > from) {
             _emitCarry += std::max(0.f, rateOverTime) * (to - from);
-            int n = int(std::floor(_emitCarry));
+            // A rate from a file may be any size: what cannot live anyway is not carried over.
+            int n = ToIntClamped(std::floor(_emitCarry));
             _emitCarry -= n;
+            if (!(_emitCarry < 1)) _emitCarry = 0;
             if (n > 0) EmitAt(n, c0 + (from - e0), c0 + (to - e0));
         }
         // Bursts: every occurrence k * duration + time crossed in [e0, e1).

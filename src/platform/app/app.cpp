@@ -60,6 +60,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
     cli.add_option("--autoplay", o.autoplay, "a bot plays N levels")->check(CLI::NonNegativeNumber);
     cli.add_flag("--validate-levels", o.validateLevels,
                  "the bot plays every map and lists those it cannot finish");
+    cli.add_option("--bot", o.bot, "how the bot plays: walk (the pilot with the joystick only) or panel")
+        ->check(CLI::IsMember({"walk", "panel"}));
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG (or JPEG for .jpg/.jpeg)")
         ->check(CLI::Validator(
             [](std::string& path) -> std::string {
@@ -235,7 +237,15 @@ bool App::Start(std::string& error) {
             }
         }
     }
-    if (_hooks.loadScene) _hooks.loadScene();
+    if (_hooks.loadScene) {
+        _hooks.loadScene();
+        // A game whose scene did not load cannot be played: say so and stop, rather than run (or show a
+        // blank window) for ever.
+        if (_engine->scene().rootGameObjects().empty()) {
+            error = "the game's scene could not be loaded (see the log above)";
+            return false;
+        }
+    }
     return true;
 }
 

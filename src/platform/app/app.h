@@ -25,6 +25,7 @@ struct AppOptions {
     std::string script;
     int autoplay = 0;
     bool validateLevels = false;
+    std::string bot = "panel";  // how the bot plays: walk (the pilot only) or panel
     std::string screenshot;
     std::string dumpState;
     std::string logCategories;

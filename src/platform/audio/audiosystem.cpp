@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 // Above 1 so PlayOneShot's volumeScale can boost; OpenAL clamps at AL_MAX_GAIN (1 by default).
 constexpr float kMaxGain = 4.f;
+constexpr float kMasterGain = 0.7f;  // the listener's gain: about 3 dB of headroom for the whole mix
 constexpr float kMaxPitch = 10.f;
 constexpr size_t kRenderChunk = 4096;  // frames per alcRenderSamplesSOFT call
 }  // namespace
@@ -90,7 +91,8 @@ struct AudioSystem::Impl {
         // Distance fall-off is computed per voice (spatialBlend, rolloff curves); OpenAL only pans.
         alDistanceModel(AL_NONE);
         alDopplerFactor(0.f);
-        alListenerf(AL_GAIN, 1.f);
+        // Headroom: the mix as a whole sits 3 dB down, so the limiter seldom has work to do.
+        alListenerf(AL_GAIN, kMasterGain);
         for (auto& [id, v] : voices)
             if (Running(v)) Bind(v);
     }
@@ -98,7 +100,9 @@ struct AudioSystem::Impl {
     void OpenDevice() {
         device = alcOpenDevice(nullptr);
         if (device) {
-            context = alcCreateContext(device, nullptr);
+            // The output limiter keeps a full mix from clipping (asked for, not left to the default).
+            const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+            context = alcCreateContext(device, attrs);
             if (!context) {
                 alcCloseDevice(device);
                 device = nullptr;
@@ -122,7 +126,8 @@ struct AudioSystem::Impl {
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (openLoopback && formatSupported && renderSamples) device = openLoopback(nullptr);
         if (device && formatSupported(device, kCaptureRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-            // Float output: no dither, so silence renders as exact zeros. No limiter: sums stay linear.
+            // Float output: no dither, so silence renders as exact zeros. The limiter is on, as on a sound
+            // device: many voices at once (footsteps under a boost, a crash) never clip the mix.
             const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                                     ALC_STEREO_SOFT,
                                     ALC_FORMAT_TYPE_SOFT,
@@ -132,7 +137,7 @@ struct AudioSystem::Impl {
                                     ALC_HRTF_SOFT,
                                     ALC_FALSE,
                                     ALC_OUTPUT_LIMITER_SOFT,
-                                    ALC_FALSE,
+                                    ALC_TRUE,
                                     0};
             context = alcCreateContext(device, attrs);
         }

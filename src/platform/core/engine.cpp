@@ -119,6 +119,7 @@ void Engine::Frame(float unscaledDt) {
                 b->_startQueued = false;
                 if (b->_started || !b->isActiveAndEnabled()) continue;
                 b->_started = true;
+                Scene::HookScope hook(*_scene, b->gameObject());
                 b->Start();
             }
         }

@@ -30,6 +30,8 @@ class GameObject final : public Object {
     Scene* scene() const { return _scene; }
 
     bool activeSelf() const { return _activeSelf; }
+    // How many creation hooks (Awake, Start) deep this object was made; see Scene::spawnGeneration.
+    int generation() const { return _generation; }
     bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool value);
 
@@ -113,6 +115,7 @@ class GameObject final : public Object {
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
     bool _dontDestroyOnLoad = false;
+    int _generation = 0;  // see Scene::spawnGeneration
 };
 
 template <class T>

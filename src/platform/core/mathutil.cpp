@@ -1,5 +1,8 @@
 #include "platform/core/mathutil.h"
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +121,20 @@ Color Color::HSVToRGB(float h, float s, float v, float a) {
         default:
             return {v, p, q, a};
     }
+}
+
+int AddClamped(int a, int b) {
+    int out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return out;
+}
+
+int ToIntClamped(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(v);
 }
 
 }  // namespace platform

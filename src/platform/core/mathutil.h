@@ -14,6 +14,10 @@ float Lerp(float a, float b, float t);  // t clamped to 0..1
 float InverseLerp(float a, float b, float v);
 float Clamp01(float v);
 float DeltaAngle(float current, float target);  // shortest signed difference in degrees
+// a + b, held at the ends of int's range: counters read from an edited save may start at either end.
+int AddClamped(int a, int b);
+// A float to int, held inside int's range, NaN as 0: numbers from files may be anything.
+int ToIntClamped(double v);
 
 // Colours: RGBA floats, HDR allowed above 1.
 struct Color {

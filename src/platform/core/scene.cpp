@@ -9,6 +9,11 @@
 namespace platform {
 
 Scene::Scene(Engine& engine) : _engine(engine) {}
+
+Scene::HookScope::HookScope(Scene& scene, const GameObject* go)
+    : _scene(scene), _saved(scene._hookGeneration) {
+    scene._hookGeneration = go ? go->_generation : -1;
+}
 Scene::~Scene() {
     Clear();
 }
@@ -18,6 +23,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject* go = owned.get();
     go->_name = std::move(name);
     go->_scene = this;
+    go->_generation = spawnGeneration();
     auto t = std::make_unique<Transform>();
     go->_transform = t.get();
     t->_gameObject = go;
@@ -68,6 +74,7 @@ void Scene::ApplyActivation(GameObject* go) {
         if (!c->_awoken) {
             c->_awoken = true;
             if (c->isBehaviour()) _engine.RegisterBehaviour(static_cast<Behaviour*>(c));
+            HookScope hook(*this, go);
             c->Awake();
         }
         if (!ref || !self || !go->_activeInHierarchy) continue;
@@ -85,7 +92,10 @@ void Scene::OnComponentAdded(Component* c) {
     Ref<Component> ref(c);
     c->_awoken = true;
     if (c->isBehaviour()) _engine.RegisterBehaviour(static_cast<Behaviour*>(c));
-    c->Awake();
+    {
+        HookScope hook(*this, go);
+        c->Awake();
+    }
     if (ref && go->_activeInHierarchy && c->_enabled && !c->_enableApplied && !c->destroyPending())
         SetEnableApplied(c, true);
 }

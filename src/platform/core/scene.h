@@ -43,6 +43,23 @@ class Scene {
     void EndBatch();
     bool inBatch() const { return _batchDepth > 0; }
 
+    // Generations: an object made outside any creation hook is of generation 0; one made while the Awake
+    // or Start of a generation-g object runs is of generation g + 1. A prefab that makes itself from its
+    // own Awake or Start climbs without end; instantiation refuses past a limit (see prefab.cpp).
+    int spawnGeneration() const { return _hookGeneration + 1; }
+    // Marks the Awake or Start of `go` as running while it lives.
+    class HookScope {
+      public:
+        HookScope(Scene& scene, const GameObject* go);
+        ~HookScope() { _scene._hookGeneration = _saved; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+      private:
+        Scene& _scene;
+        int _saved;
+    };
+
     // Internal: activation bookkeeping, called by GameObject.
     void ApplyActivation(GameObject* go);
     void RefreshHierarchy(GameObject* go);
@@ -62,6 +79,7 @@ class Scene {
     std::vector<Ref<Object>> _pendingDestroy;
     int _batchDepth = 0;
     std::vector<Ref<GameObject>> _batchObjects;
+    int _hookGeneration = -1;  // generation of the object whose Awake or Start runs; -1 for none
 };
 
 // Shorthands on the current engine's scene.

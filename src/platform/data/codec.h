@@ -19,6 +19,7 @@
 // ({"ref": "Child/Grandchild", "component": "TypeName"}), std::shared_ptr<T> to a loaded asset
 // ({"asset": "Prefabs/Bomb"}, see registry.h), and plain structs that nlohmann-json converts
 // (NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE).
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -93,6 +94,8 @@ namespace detail {
 std::string NameFromSpelling(std::string_view spelled);  // "ns::Type" -> "Type"
 double FloatForJson(float v);                            // the shortest decimal that reads back as v
 bool ReadNumber(const Json& j, double& out, ReadContext& ctx);
+// A whole number within [lo, hi]; anything else (a fraction, a number out of range) is refused.
+bool ReadWholeNumber(const Json& j, double lo, double hi, long long& out, ReadContext& ctx);
 bool ReadFloats(const Json& j, float* out, int n, ReadContext& ctx);
 void WriteFloats(const float* v, int n, Json& out);
 bool ParseHexColor(std::string_view s, Color& out);
@@ -133,13 +136,11 @@ struct Codec<bool> {
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
-        double d;
-        if (!detail::ReadNumber(j, d, ctx)) return false;
-        if (d != static_cast<double>(static_cast<long long>(d))) {
-            ctx.error = "expected a whole number";
+        long long v;
+        if (!detail::ReadWholeNumber(j, double(std::numeric_limits<T>::min()),
+                                     double(std::numeric_limits<T>::max()), v, ctx))
             return false;
-        }
-        out = static_cast<T>(static_cast<long long>(d));
+        out = static_cast<T>(v);
         return true;
     }
     static void Write(T v, Json& out, WriteContext&) { out = v; }
@@ -202,9 +203,12 @@ struct Codec<E> {
             ctx.error = "no enum value named '" + s + "'";
             return false;
         }
-        double d;
-        if (!detail::ReadNumber(j, d, ctx)) return false;
-        out = static_cast<E>(static_cast<long long>(d));
+        using U = std::underlying_type_t<E>;
+        long long v;
+        if (!detail::ReadWholeNumber(j, double(std::numeric_limits<U>::min()),
+                                     double(std::numeric_limits<U>::max()), v, ctx))
+            return false;
+        out = static_cast<E>(static_cast<U>(v));
         return true;
     }
     static void Write(E v, Json& out, WriteContext&) {

@@ -36,8 +36,8 @@ constexpr int kCloseWaitMs = 1000;
 enum Stmt { kSet, kDelete, kDeleteAll, kBegin, kCommit, kRollback, kStmtCount };
 
 const char* const kSql[kStmtCount] = {
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    ("INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
     "BEGIN IMMEDIATE",

@@ -34,6 +34,10 @@ std::string Prefab::rootName() const {
     return _data->roots.empty() ? "" : EffectiveName(_data->roots.front());
 }
 
+bool Prefab::RootHas(std::string_view typeName) const {
+    return !isScene() && !_data->roots.empty() && prefab_detail::HasComponent(_data->roots.front(), typeName);
+}
+
 // ---- instantiation ----
 
 namespace {
@@ -198,9 +202,25 @@ class Batch {
     Scene& _scene;
 };
 
+// Objects that make objects from their Awake or Start, which make more from theirs...: real content
+// needs a handful of generations; a prefab that makes itself would go on until memory runs out (or, from
+// Awake, the stack). Past this many, instantiation is refused with one line per file.
+constexpr int kMaxSpawnGeneration = 32;
+
+bool SpawnTooDeep(std::string_view what) {
+    if (Engine::current().scene().spawnGeneration() <= kMaxSpawnGeneration) return false;
+    static std::set<std::string, std::less<>> reported;
+    if (reported.insert(std::string(what)).second)
+        PLOG_ERROR("data", what << ": instantiated from the Awake or Start of objects made the same way, "
+                                << kMaxSpawnGeneration
+                                << " generations deep (an object that makes itself?); not instantiated");
+    return true;
+}
+
 GameObject* InstantiatePrefab(const PrefabRef& prefab, const glm::vec3* position, const glm::quat* rotation,
                               Transform* parent) {
     if (!prefab) return nullptr;
+    if (SpawnTooDeep(prefab->data().source)) return nullptr;
     if (prefab->isScene()) {
         PLOG_WARN("data", prefab->data().source << ": a scene is loaded with LoadScene, not instantiated");
         return nullptr;
@@ -289,6 +309,7 @@ class Cloner final : public RemapContext {
 GameObject* CloneLive(const GameObject* original, const glm::vec3* position, const glm::quat* rotation,
                       Transform* parent, Cloner& cloner) {
     if (!original || !original->handle()->alive) return nullptr;
+    if (SpawnTooDeep("a copy of '" + original->name() + "'")) return nullptr;
     Ref<GameObject> result;
     {
         Batch batch;

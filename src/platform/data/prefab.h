@@ -39,6 +39,8 @@ class Prefab : public Asset {
     size_t rootCount() const;
     // The name the (first) root object gets.
     std::string rootName() const;
+    // Whether the root of a prefab (not a scene) carries a component of this registered type or a subtype.
+    bool RootHas(std::string_view typeName) const;
     // Objects one instance creates.
     size_t objectCount() const;
 

@@ -85,6 +85,7 @@ class Parser {
             if (!ParseNode(j, n, "")) return false;
             _d.roots.push_back(std::move(n));
         }
+        if (_tooDeep) return false;
         // Field values last: references are checked against the whole file.
         DescScope scope(_d);
         for (Node& r : _d.roots) DecodeNode(r, scope);
@@ -93,6 +94,10 @@ class Parser {
     }
 
   private:
+    static constexpr int kMaxObjectDepth = 100;
+    int _depth = 0;
+    bool _tooDeep = false;
+
     void Warn(const std::string& where, const std::string& what) {
         PLOG_WARN("data", _d.source << ": " << (where.empty() ? "" : where + ": ") << what);
     }
@@ -149,6 +154,21 @@ class Parser {
     }
 
     bool ParseNode(const Json& j, Node& n, const std::string& parentWhere) {
+        // Every later walk of the tree (building, copying, destroying) recurses too: a file nested
+        // deeper than any real content is refused whole, with one line, before it can exhaust the stack.
+        if (_depth >= kMaxObjectDepth) {
+            if (!_tooDeep)
+                Warn(parentWhere.substr(0, 200) + (parentWhere.size() > 200 ? "..." : ""),
+                     "objects nested more than " + std::to_string(kMaxObjectDepth) +
+                         " deep; the file is not loaded");
+            _tooDeep = true;
+            return false;
+        }
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } level(_depth);
         if (!j.is_object()) {
             Warn(parentWhere, "an object entry must be a JSON object; skipped");
             return false;

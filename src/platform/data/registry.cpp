@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -169,6 +170,38 @@ bool ReadNumber(const Json& j, double& out, ReadContext& ctx) {
         return false;
     }
     out = j.get<double>();
+    return true;
+}
+
+bool ReadWholeNumber(const Json& j, double lo, double hi, long long& out, ReadContext& ctx) {
+    auto outOfRange = [&] {
+        ctx.error = "the number " + j.dump() + " is out of range (" +
+                    std::to_string(static_cast<long long>(lo)) + " to " +
+                    std::to_string(static_cast<unsigned long long>(hi)) + ")";
+        return false;
+    };
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()) || double(u) > hi)
+            return outOfRange();
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        long long v = j.get<long long>();
+        if (double(v) < lo || double(v) > hi) return outOfRange();
+        out = v;
+        return true;
+    }
+    double d;
+    if (!ReadNumber(j, d, ctx)) return false;
+    if (!std::isfinite(d) || std::trunc(d) != d) {
+        ctx.error = "expected a whole number";
+        return false;
+    }
+    // 2^63 itself is out of reach of long long; `hi` may have rounded up to it.
+    if (d < lo || d > hi || d >= 9223372036854775808.0) return outOfRange();
+    out = static_cast<long long>(d);
     return true;
 }
 

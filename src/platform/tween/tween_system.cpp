@@ -315,10 +315,16 @@ void TweenImpl::MakeWaypoints(TweenSlot& s) {
     // The last waypoint stays at zero: every shake ends where it started.
 }
 
+// The target as a transform, for the kinds that move one; other targets (an image whose colour fades, a
+// value) are not transforms and are never cast to one.
+static Transform* TransformTarget(const TweenSlot& s) {
+    return IsTransformKind(s.kind) || (s.kind == TweenKind::Shake && (!s.get || !s.set))
+               ? static_cast<Transform*>(s.target.get())
+               : nullptr;
+}
+
 void TweenImpl::Capture(TweenSlot& s) {
-    auto* tr = IsTransformKind(s.kind) || (s.kind == TweenKind::Shake && !s.get)
-                   ? static_cast<Transform*>(s.target.get())
-                   : nullptr;
+    Transform* tr = TransformTarget(s);
     switch (s.kind) {
         case TweenKind::Move:
         case TweenKind::Jump:
@@ -357,7 +363,7 @@ void TweenImpl::Apply(TweenSlot& s, float f) {
     float e = Evaluate(ease, f, s.overshoot, s.period);
     // a*(1-e) + b*e is exact at both ends.
     glm::vec4 v = s.from * (1 - e) + s.to * e;
-    auto* tr = static_cast<Transform*>(s.target.get());
+    Transform* tr = TransformTarget(s);
     switch (s.kind) {
         case TweenKind::Move:
         case TweenKind::LocalMove:

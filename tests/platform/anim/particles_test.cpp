@@ -74,6 +74,19 @@ TEST_F(ParticlesTest, ContinuousEmissionSettlesAtRateTimesLifetime) {
     EXPECT_TRUE(p->isEmitting());
 }
 
+TEST_F(ParticlesTest, ARateBeyondAnyCountFillsTheSystemAndNoMore) {
+    auto* p = Make();
+    p->rateOverTime = 1e30f;  // from a file: more particles a frame than an int can count
+    p->maxParticles = 200;
+    p->startLifetime = 1;
+    p->Play(false);
+    Frames(3);
+    EXPECT_EQ(p->particleCount(), 200);
+    p->rateOverTime = 10;
+    Frames(120);
+    EXPECT_NEAR(p->particleCount(), 10, 1) << "nothing huge was carried over";
+}
+
 TEST_F(ParticlesTest, StopEndsEmissionAndTheParticlesDieOut) {
     auto* p = Make(true);
     p->rateOverTime = 100;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/core/core.h"
 #include "platform/data/prefab.h"
 
@@ -50,6 +54,29 @@ class AwakeProbe : public Behaviour {
     int _awakes = 0;
 };
 
+// Makes another copy of its own prefab (or of its object) from its Awake or its Start. The template is
+// named by path, as a file cannot hold a loaded reference to itself.
+class SelfMaker : public Behaviour {
+  public:
+    std::string self;
+    bool fromAwake = false;
+    bool copyObject = false;
+    void Awake() override {
+        if (fromAwake) Make();
+    }
+    void Start() override {
+        if (!fromAwake) Make();
+    }
+
+  private:
+    void Make() {
+        if (copyObject)
+            Instantiate(gameObject());
+        else
+            Instantiate(Resources::Load<Prefab>(self));
+    }
+};
+
 // Not registered: copies of live objects leave it out.
 class Unlisted : public Behaviour {};
 
@@ -71,6 +98,11 @@ PLATFORM_REGISTER_COMPONENT(pftest::Holder) {
         .Field("count", &Holder::count);
 }
 PLATFORM_REGISTER_COMPONENT(pftest::AwakeProbe) {}
+PLATFORM_REGISTER_COMPONENT(pftest::SelfMaker) {
+    type.Field("self", &SelfMaker::self)
+        .Field("fromAwake", &SelfMaker::fromAwake)
+        .Field("copyObject", &SelfMaker::copyObject);
+}
 
 namespace {
 
@@ -338,3 +370,59 @@ TEST_F(PrefabTest, LoadSceneReplacesTheSceneButKeepsPersistentRoots) {
 }
 
 }  // namespace
+
+TEST_F(PrefabTest, AFileNestedTooDeepIsRefusedWithOneLine) {
+    // 20 000 objects, each the only child of the one before.
+    std::string text;
+    const int depth = 20000;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    text += "{}";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    LogCapture log;
+    EXPECT_FALSE(Prefab::ParseText(text, "Prefabs/Deep"));
+    EXPECT_EQ(log.Count("nested more than 100 deep; the file is not loaded", LogLevel::Warning), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    // Real depths load as before.
+    std::string fine;
+    for (int i = 0; i < 50; ++i) fine += R"({"name": "n", "children": [)";
+    fine += "{}";
+    for (int i = 0; i < 50; ++i) fine += "]}";
+    PrefabRef p = Prefab::ParseText(fine, "Prefabs/Fine");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->objectCount(), 51u);
+}
+
+TEST_F(PrefabTest, APrefabThatMakesItselfStopsWithOneLine) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("self-maker-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Prefabs");
+    struct Case {
+        const char* name;
+        const char* fields;
+    } cases[] = {
+        {"Start", R"("self": "Prefabs/MakerStart")"},
+        {"Awake", R"("self": "Prefabs/MakerAwake", "fromAwake": true)"},
+        {"Copy", R"("copyObject": true)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = std::string("Maker") + c.name;
+        std::ofstream(root / "Prefabs" / (file + ".json"))
+            << R"({"name": "M", "components": [{"type": "SelfMaker", )" << c.fields << "}]}";
+        Resources::SetRoots({root, COCKPIT_FIXTURES "/data/assets"});
+        LogCapture log;
+        PrefabRef maker = Resources::Load<Prefab>("Prefabs/" + file);
+        ASSERT_TRUE(maker);
+        size_t before = engine.scene().objectCount();
+        Instantiate(maker);
+        engine.RunFrames(5, 1.f / 60);
+        // Generation 0 to the limit, then no more: the frames end, and memory stays put.
+        EXPECT_EQ(engine.scene().objectCount() - before, 33u);
+        EXPECT_EQ(
+            log.Count("generations deep (an object that makes itself?); not instantiated", LogLevel::Error),
+            1);
+        for (GameObject* r : engine.scene().GetRootGameObjects())
+            if (r->name() == "M") DestroyImmediate(r);
+    }
+    fs::remove_all(root);
+}

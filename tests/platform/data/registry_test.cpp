@@ -210,6 +210,11 @@ TEST(Registry, BadValuesAreRefusedWithAReasonAndLeaveTheFieldAlone) {
     } cases[] = {
         {"count", R"("seven")", "expected a number"},
         {"count", "1.5", "whole number"},
+        // Numbers beyond the field's type would convert to anything at all.
+        {"count", "1e40", "out of range"},
+        {"count", "-3000000000", "out of range"},
+        {"count", "18446744073709551615", "out of range"},
+        {"mode", "1e12", "out of range"},
         {"on", R"("yes")", "true or false"},
         {"mode", R"("Swim")", "no enum value named 'Swim'"},
         {"offset", "[1, 2]", "array of 3 numbers"},
