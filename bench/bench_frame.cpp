@@ -21,8 +21,9 @@ using benchlevel::Level;
 
 namespace {
 
+// On the busiest of all maps (Map19 today: walls, spawners and rocks).
 void FrameLogicPhysics(benchmark::State& state) {
-    Level level;
+    Level level(Resources::Load<Prefab>(benchlevel::BusiestMap()));
     for (auto _ : state) {
         level.Frame();
         if (!level.playing()) {

@@ -28,8 +28,43 @@ using namespace platform;
 using namespace Varnholt;
 
 constexpr float kDt = 0.02f;  // one fixed step a frame
-// The map with the most obstacles of the five.
+// The map with the most obstacles of the first five (the obstacle figures build on it).
 constexpr const char* kBusiest = "Maps/Map3";
+
+// Colliders in a prefab's description, nested instances included (each instance's prefab read again).
+inline size_t CountColliders(const Json& o, int depth = 0) {
+    size_t n = 0;
+    if (depth > 8) return 0;
+    if (o.contains("prefab") && o["prefab"].is_string())
+        if (auto text = Resources::Load<TextAsset>(o["prefab"].get<std::string>()))
+            n += CountColliders(Json::parse(text->text(), nullptr, false), depth + 1);
+    if (o.contains("components") && o["components"].is_array())
+        for (const Json& c : o["components"])
+            if (c.contains("type") && c["type"].is_string() &&
+                c["type"].get<std::string>().find("Collider") != std::string::npos)
+                ++n;
+    if (o.contains("children") && o["children"].is_array())
+        for (const Json& c : o["children"]) n += CountColliders(c, depth + 1);
+    return n;
+}
+
+// The busiest of all normal maps: the one whose copy holds the most colliders (a wall's hidden pieces
+// count: a break sets them all flying).
+inline std::string BusiestMap() {
+    std::string best = kBusiest;
+    size_t most = 0;
+    for (int i = 0;; ++i) {
+        std::string path = "Maps/Map" + std::to_string(i);
+        auto text = Resources::Load<TextAsset>(path);
+        if (!text) break;
+        size_t n = CountColliders(Json::parse(text->text(), nullptr, false));
+        if (n > most) {
+            most = n;
+            best = path;
+        }
+    }
+    return best;
+}
 
 // The busiest map with `count` more obstacles beside the path (outside the rails, where nothing walks),
 // spread along its length; the first `near` of them under "Beside", the rest under "BesideMore".
