@@ -30,6 +30,10 @@ struct Client {
     Http::Id next = 1;
     std::map<Http::Id, std::unique_ptr<Transfer>> transfers;
     int running = 0;
+    // Until this moment nothing needs curl's attention unless a socket is ready: transfers that wait on a
+    // silent server then cost one poll of their sockets a frame, not a turn of every transfer.
+    std::chrono::steady_clock::time_point quietUntil{};
+    bool started = false;  // a transfer was added since the last turn
 
     Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -121,13 +125,25 @@ Http::Id Http::Send(HttpRequest request) {
         t->headers = nullptr;
     }
     c.transfers.emplace(id, std::move(t));
+    c.started = true;
     return id;
 }
 
 void Http::Poll() {
     Client& c = client();
     if (!c.multi || c.transfers.empty()) return;
+    auto now = std::chrono::steady_clock::now();
+    if (!c.started && now < c.quietUntil) {
+        int ready = 0;
+        curl_multi_wait(c.multi, nullptr, 0, 0, &ready);
+        if (ready == 0) return;
+    }
+    c.started = false;
     curl_multi_perform(c.multi, &c.running);
+    long wait = -1;
+    curl_multi_timeout(c.multi, &wait);
+    // No timer asked for: look again next frame.
+    c.quietUntil = wait > 0 ? now + std::chrono::milliseconds(wait) : now;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
