@@ -319,27 +319,31 @@ void App::Step() {
     float dt = _options.dt;
     // In the background a window only waits for the event that brings the app back.
     if (_window) _window->PumpEvents(_engine->isPaused() && !_options.headless ? 100 : 0);
+    double elapsed = dt;
     if (!_options.headless) {
         Pace();
         // Windowed: real elapsed time, bounded so a stall does not become a leap.
         double now = Now();
-        dt = _lastTicks < 0 ? 1.f / 60.f : float(std::clamp(now - _lastTicks, 0.0005, 0.1));
+        elapsed = _lastTicks < 0 ? 1.0 / 60.0 : std::max(0.0, now - _lastTicks);
+        dt = float(std::clamp(elapsed, 0.0005, 0.1));
         _lastTicks = now;
     }
-    _clock += dt;
+    _clock += _engine->isPaused() ? elapsed : dt;
     // Preference writes that met a lock or a full disk are retried here (in the background too), never
     // waited for.
     PlayerPrefs::Poll();
     ++_framesRun;
     if (_engine->isPaused()) {
         // The application is in the background: no game time passes, no physics runs, nothing is drawn.
-        // The first frame back starts from a normal frame time, not from the length of the absence.
-        _lastTicks = -1;
+        _backFromBackground = true;
         // Transfers already started go on (the session posted on the way out must leave); their answers
         // reach the game when it is back.
         Http::Poll();
         return;
     }
+    // The first frame back is a normal frame, not one as long as the absence.
+    if (_backFromBackground && !_options.headless) dt = 1.f / 60.f;
+    _backFromBackground = false;
     _engine->Frame(dt);
 }
 

@@ -105,6 +105,7 @@ class App {
     int _framesRun = 0;
     bool _stop = false;
     double _lastTicks = -1;  // windowed runs: real time of the previous frame
+    bool _backFromBackground = false;
     double _clock = 0;       // seconds of app loop, the background included (the script's clock)
     double _nextFrame = -1;  // windowed runs with a frame cap: when the next frame may start
 };
