@@ -298,7 +298,22 @@ void AutoPilot::Steer() {
     } else if (!plan.charge)
         _charging = false;
     Hold("bChargeStation", _charging);
-    Hold("bFly", plan.fly);
+    // The diver flies unless its dive button (press to toggle) holds it down.
+    Player* player = ThePlayer();
+    Transform* dive = player->mecha() && player->mecha()->Activator
+                          ? player->mecha()->Activator->transform()->Find("Dive")
+                          : nullptr;
+    auto* diveStation = dive && dive->gameObject()->activeInHierarchy()
+                            ? dive->gameObject()->GetComponent<Activator>()
+                            : nullptr;
+    if (diveStation) {
+        if (_diveCooldown > 0) --_diveCooldown;
+        if (diveStation->activate() == plan.fly && _diveCooldown <= 0 &&
+            _engine.System<UISystem>().ClickByName("bDive"))
+            _diveCooldown = 10;
+    } else {
+        Hold("bFly", plan.fly);
+    }
     float dx = plan.target - _p;
     Hold("bLeverR", dx > 0.25f);
     Hold("bLeverL", dx < -0.25f);

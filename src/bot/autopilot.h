@@ -92,6 +92,7 @@ class AutoPilot {
     bool _fingerDown = false;
     glm::vec2 _fingerAt{0};
     int _toggleCooldown = 0;
+    int _diveCooldown = 0;
 };
 
 }  // namespace Varnholt

@@ -123,7 +123,34 @@ void Mecha::FootStep() {
 void Mecha::Shockwave(const glm::vec3& center, const glm::vec3& size) {
     std::vector<Collider*> found = Physics::OverlapBox(center, size, glm::quat(1, 0, 0, 0), kObstacleMask);
     glm::vec3 origin = transform()->position();
-    for (Collider* c : found) BreakAndFling(c, origin);
+    for (Collider* c : found) {
+        _flung.emplace_back(c->gameObject());
+        BreakAndFling(c, origin);
+    }
+}
+
+void Mecha::LateUpdate() {
+    if (_flung.empty()) return;
+    // The column over the cockpit up to the camera (which stands above and behind it): what enters it
+    // would cover the cockpit on screen. A flung body is shrinking away anyway; it goes at once.
+    constexpr float kHalfX = 5.5f, kBottom = 6.f, kFront = 6.f, kBack = -40.f;
+    glm::vec3 origin = transform()->position();
+    size_t kept = 0;
+    for (Ref<GameObject>& ref : _flung) {
+        GameObject* go = ref.get();
+        if (!go || !go->activeInHierarchy()) continue;
+        glm::vec3 p = go->transform()->position() - origin;
+        float reach = 0.5f * glm::length(go->transform()->lossyScale());
+        if (reach < 0.01f) continue;  // shrunk away
+        bool over = std::abs(p.x) < kHalfX + reach && p.y + reach > kBottom && p.z - reach < kFront &&
+                    p.z + reach > kBack;
+        if (over) {
+            for (MeshRenderer* r : go->GetComponentsInChildren<MeshRenderer>()) r->SetEnabled(false);
+            continue;
+        }
+        _flung[kept++] = ref;
+    }
+    _flung.resize(kept);
 }
 
 void Mecha::SetColor(const Color& color) {

@@ -2,6 +2,8 @@
 // Mecha: the walking machine of one level. It stays at the world origin (the map moves); it carries the
 // cockpit's panels and stations, walks with footsteps that may send shockwaves, takes its skin colour,
 // and takes hits: shattering, shield, recovery, damage and destruction.
+#include <vector>
+
 #include <glm/vec3.hpp>
 
 #include "core/gamelayers.h"
@@ -69,6 +71,9 @@ class Mecha : public VHBehaviour {
 
     // One hit (contacts, and the boss's earthquake).
     void ImpactDamage();
+    // Hides what the mecha's shockwaves flung once it would fly over the cockpit or between it and the
+    // camera: flung debris never covers the cockpit.
+    void LateUpdate() override;
     // Starts the 2 s recovery (unless one runs) and shatters what is just ahead.
     void ShockObstacle();
 
@@ -86,6 +91,7 @@ class Mecha : public VHBehaviour {
     bool _isButton = false;
     bool _getHit = false;
     platform::Ref<platform::BoxCollider> _recoveryCollider;
+    std::vector<platform::Ref<platform::GameObject>> _flung;  // flung by this mecha's shockwaves
 };
 
 }  // namespace Varnholt

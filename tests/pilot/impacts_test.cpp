@@ -8,7 +8,9 @@
 #include "hazards/item.h"
 #include "pilot_world.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/particle_system.h"
 #include "platform/physics/physics.h"
+#include "platform/render/meshrenderer.h"
 #include "platform/ui/text.h"
 
 using namespace platform;
@@ -268,4 +270,60 @@ TEST_F(ImpactsTest, RecoveryCutShortByAWinDoesNotLeaveTheNextLevelUntouchable) {
     ObstacleAhead();
     EXPECT_TRUE(RunToHit()) << "obstacles hit the new mecha";
     EXPECT_TRUE(Played("CrashMachine"));
+}
+
+namespace {
+// Over the cockpit, or between it and the camera above and behind it: what is drawn there covers it.
+bool OverTheCockpit(glm::vec3 p, float reach) {
+    return std::abs(p.x) < 3.5f + reach && p.y + reach > 7.5f && p.z - reach < 4.05f && p.z + reach > -40.f;
+}
+}  // namespace
+
+// A charge through a cluster of crates flings them at the camera; none is drawn over the cockpit. The
+// smoke after a hit stays out of the cockpit too.
+TEST_F(ImpactsTest, FlungCratesAndSmokeNeverCoverTheCockpit) {
+    MapSpec fast;
+    fast.speed = 4;
+    Load(fast);
+    Play();
+    std::vector<GameObject*> crates;
+    for (int row = 0; row < 3; ++row)
+        for (int i = -3; i <= 3; ++i)
+            crates.push_back(AddObstacle({float(i) * 2.4f, 4.5f, 12.f + 2.4f * float(row)}, {2.2f, 9, 2.2f},
+                                         "Prefabs/Crate"));
+    player()->ChargeSpeed(1);
+    int flung = 0, drawnOver = 0;
+    for (int f = 0; f < 60; ++f) {
+        Frames(1);
+        for (GameObject* c : crates) {
+            if (c->GetComponent<Collider>()->enabled()) continue;
+            ++flung;
+            auto* r = c->GetComponent<MeshRenderer>();
+            float reach = 0.5f * std::max({c->transform()->lossyScale().x, c->transform()->lossyScale().z});
+            if (r && r->enabled() && OverTheCockpit(c->transform()->position(), reach)) ++drawnOver;
+        }
+    }
+    EXPECT_GT(flung, 0) << "the charge smashed the crates";
+    EXPECT_EQ(drawnOver, 0);
+
+    // Smoke: the first damaging hit shows it; its puffs stay out from over the cockpit.
+    mecha()->charge = false;
+    Frames(60);
+    mecha()->ImpactDamage();
+    ASSERT_TRUE(mecha()->Smoke->activeSelf());
+    int puffs = 0, over = 0;
+    std::vector<ParticleVertex> live;
+    for (int f = 0; f < 150; ++f) {
+        Frames(1);
+        for (ParticleSystem* ps : mecha()->Smoke->GetComponentsInChildren<ParticleSystem>()) {
+            live.clear();
+            ps->GetParticles(live);
+            for (const ParticleVertex& v : live) {
+                ++puffs;
+                if (OverTheCockpit(v.position, v.size * 0.5f)) ++over;
+            }
+        }
+    }
+    EXPECT_GT(puffs, 100);
+    EXPECT_EQ(over, 0);
 }

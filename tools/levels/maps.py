@@ -3,7 +3,7 @@
 
   Map0  steer round blocks with the levers
   Map1  boost on a long empty stretch
-  Map2  fly over a low row, then come back down under an arch
+  Map2  the diver flies from the start: stay up over the low rows, dive under the arches
   Map3  charge through a cluster that fills the whole width
   Map4  pick up bombs and charges
   Map5  drill through armoured walls (the grille stops bullets)
@@ -119,15 +119,17 @@ def map1():
 def map2():
     full = 2 * SIDE + 16  # wider than anywhere the mecha can stand
     contents = []
+    # The diver mecha (Prefabs/MechaDiver) starts in the air and comes down while the pilot stands on its
+    # dive pad.
     for z in (50, 150):
-        contents.append(block(0, z, w=full, h=3.5, d=2))  # a low row: fly over it
+        contents.append(block(0, z, w=full, h=3.5, d=2))  # a low row: stay up over it
     for z in (100, 200):
         # An arch: two posts outside the mecha's reach and a beam above the walking mecha's cockpit;
-        # a flying mecha (7 units higher) hits the beam.
+        # a flying mecha (7 units higher) hits the beam: dive under it.
         contents.append(block(0, z, w=full, h=3, d=2, y=10.5))
         contents.append(block(-SIDE - 6, z, w=2, h=10.5, d=2, kind="Pillar"))
         contents.append(block(SIDE + 6, z, w=2, h=10.5, d=2, kind="Pillar"))
-    return make_map("Map2", 240, contents)
+    return make_map("Map2", 240, contents, mecha="Prefabs/MechaDiver")
 
 
 def map3():
