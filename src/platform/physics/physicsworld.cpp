@@ -140,6 +140,7 @@ void WorldImpl::AddCollider(Collider* c) {
 void WorldImpl::RemoveCollider(ColliderState* s) {
     DropContacts(s);
     Detach(s);
+    staticsDirty = true;
     s->collider->_state = nullptr;
     size_t i = s->index;
     if (i + 1 != colliders.size()) {
@@ -172,14 +173,14 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     rb->_state = b.get();
     BodyState* raw = b.get();
     bodies.push_back(std::move(b));
-    // Its pose, mode and an empty shape now, so velocities and forces work at once; colliders join at the
-    // sync.
+    // Its pose and mode now, so velocities and forces work at once; it enters Bullet's world once, with its
+    // shape, at the sync (a frozen one only when something that moves comes near it).
     Transform* t = rb->transform();
     raw->body->setWorldTransform(btTransform(ToBt(t->rotation()), ToBt(t->position())));
     raw->body->setInterpolationWorldTransform(raw->body->getWorldTransform());
     raw->version = t->worldVersion();
     ApplyMode(raw);
-    AddToWorld(raw);
+    raw->parked = raw->mode == BodyMode::Frozen;
     for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>(true))
         if (c->_state) c->_state->placementDirty = true;
     structureDirty = true;
@@ -206,6 +207,7 @@ void WorldImpl::RemoveBody(BodyState* b) {
         AddLone(c);
     }
     structureDirty = true;
+    staticsDirty = true;
     b->rb->_state = nullptr;
     size_t i = b->index;
     if (i + 1 != bodies.size()) {
@@ -229,10 +231,24 @@ void WorldImpl::BodyChanged(BodyState* b) {
     // A new kind of body: Bullet wants it out of the world while its flags change.
     if (wasIn) world.removeRigidBody(b->body.get());
     b->inWorld = false;
+    staticsDirty = true;
+    if (b->parked) {
+        // Released from being held: it enters where its transform is now.
+        b->parked = false;
+        b->version = 0;
+    }
     b->body->setLinearVelocity(btVector3(0, 0, 0));
     b->body->setAngularVelocity(btVector3(0, 0, 0));
     ApplyMode(b);
-    AddToWorld(b);
+    if (b->version == 0) {
+        Transform* t = b->transform;
+        btTransform pose(ToBt(t->rotation()), ToBt(t->position()));
+        b->body->setWorldTransform(pose);
+        b->body->setInterpolationWorldTransform(pose);
+        b->version = t->worldVersion();
+    }
+    // A body still waiting for its shape enters at the sync, once.
+    if (!b->dirty) AddToWorld(b);
     for (ColliderState* t : b->triggers) {
         RemoveLone(t);
         AddLone(t);
@@ -299,6 +315,7 @@ void WorldImpl::UpdateInertia(BodyState* b) {
 }
 
 void WorldImpl::AddToWorld(BodyState* b) {
+    if (b->parked || b->inWorld) return;
     Filtering f = FilterFor(b->mode);
     world.addRigidBody(b->body.get(), f.group, f.mask);
     b->inWorld = true;
@@ -366,7 +383,7 @@ void WorldImpl::ReplaceShape(ColliderState* s, const glm::vec3& scale) {
     MakeShape(s, scale);
     if (s->obj) {
         s->obj->setCollisionShape(s->shape.get());
-        world.updateSingleAabb(s->obj.get());
+        if (s->obj->getBroadphaseHandle()) world.updateSingleAabb(s->obj.get());
     } else if (BodyState* b = s->body) {
         if (s->childIndex < 0) {
             b->body->setCollisionShape(s->shape.get());
@@ -427,6 +444,7 @@ void WorldImpl::Attach(ColliderState* s, BodyState* b) {
     btTransform pose = ShapePoseInWorld(s->collider);
     s->obj->setWorldTransform(pose);
     s->obj->setInterpolationWorldTransform(pose);
+    s->parked = StaticLone(s);  // enters when something that moves comes near
     AddLone(s);
     if (s->attached && s->attached->_state) s->attached->_state->triggers.push_back(s);
 }
@@ -441,6 +459,8 @@ void WorldImpl::AddLone(ColliderState* s) {
     flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
+    if (moving) s->parked = false;
+    if (s->parked || o->getBroadphaseHandle()) return;
     // A trigger that rides on a moving body meets static colliders too, as the body itself would.
     Filtering f = moving ? FilterFor(BodyMode::Kinematic) : StaticFiltering();
     if (s->objIsRigid)
@@ -451,7 +471,7 @@ void WorldImpl::AddLone(ColliderState* s) {
 }
 
 void WorldImpl::RemoveLone(ColliderState* s) {
-    if (!s->obj) return;
+    if (!s->obj || !s->obj->getBroadphaseHandle()) return;
     if (s->objIsRigid)
         world.removeRigidBody(static_cast<btRigidBody*>(s->obj.get()));
     else
@@ -500,6 +520,7 @@ void WorldImpl::Rebuild(BodyState* b) {
 
 void WorldImpl::Restructure() {
     structureDirty = false;
+    staticsDirty = true;
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderState* s = colliders[i].get();
         if (!s->placementDirty && !s->shapeDirty) continue;
@@ -540,10 +561,10 @@ void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t) {
     o->setWorldTransform(t);
     o->setInterpolationWorldTransform(t);
     if (!o->isStaticOrKinematicObject()) o->activate();
-    world.updateSingleAabb(o);
+    if (o->getBroadphaseHandle()) world.updateSingleAabb(o);
 }
 
-void WorldImpl::Sync(bool forStep) {
+void WorldImpl::Sync(bool forStep, const Box* query) {
     for (auto& sp : colliders) {
         ColliderState* s = sp.get();
         int layer = s->gameObject->layer();
@@ -560,9 +581,12 @@ void WorldImpl::Sync(bool forStep) {
         }
     }
     if (structureDirty) Restructure();
-    for (auto& b : bodies) SyncBody(b.get(), forStep);
+    // Parked bodies are placed when they enter; one moved by code is placed now, as it writes back.
+    for (auto& b : bodies)
+        if (!b->parked || b->hasMovePosition || b->hasMoveRotation) SyncBody(b.get(), forStep);
     for (auto& s : colliders)
-        if (s->obj && s->poseDirty) SyncLone(s.get());
+        if (s->obj && s->poseDirty && !s->parked) SyncLone(s.get());
+    UpdateParking(forStep, query);
 }
 
 void WorldImpl::SyncBody(BodyState* b, bool forStep) {
@@ -735,7 +759,7 @@ void WorldImpl::Step(float dt) {
     Sync(true);
     for (auto& b : bodies) {
         ApplyPending(b.get(), dt);
-        b->velocityBefore = ToGlm(b->body->getLinearVelocity());
+        if (!b->parked) b->velocityBefore = ToGlm(b->body->getLinearVelocity());
     }
     world.stepSimulation(dt, 0, dt);
     for (auto& bp : bodies) {
@@ -807,6 +831,9 @@ size_t PhysicsWorld::colliderCount() const {
 }
 size_t PhysicsWorld::contactCount() const {
     return _impl->contacts.size();
+}
+size_t PhysicsWorld::broadphaseCount() const {
+    return _impl->activeObjects();
 }
 
 PhysicsWorld& Physics::world() {

@@ -60,6 +60,8 @@ class PhysicsWorld final : public ISystem {
     size_t bodyCount() const;      // rigidbodies in the world
     size_t colliderCount() const;  // enabled colliders
     size_t contactCount() const;   // collider pairs touching after the last step
+    // Objects in Bullet's broadphase: static ones far from everything that moves are kept out of it.
+    size_t broadphaseCount() const;
 
     // Internal, for the physics components.
     physics_detail::WorldImpl& impl() { return *_impl; }

@@ -12,7 +12,8 @@ namespace physics_detail {
 
 std::vector<Collider*> WorldImpl::Overlap(const btVector3& aabbMin, const btVector3& aabbMax,
                                           uint32_t layerMask, bool includeTriggers, const QueryShape& q) {
-    Sync(false);
+    Box bounds{aabbMin, aabbMax};
+    Sync(false, &bounds);
     struct Gather : btBroadphaseAabbCallback {
         std::vector<const btCollisionObject*> objs;
         bool process(const btBroadphaseProxy* p) override {
@@ -81,10 +82,13 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     PLOG_FAIL_COND_V(!Finite(origin) || !(len > 0) || !std::isfinite(len) || !(maxDistance >= 0), false,
                      "physics",
                      "Raycast: needs a finite origin, a non-zero direction and a distance of at least 0");
-    _impl->Sync(false);
     glm::vec3 dir = direction / len;
     float reach = std::min(maxDistance, 1e6f);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    Box bounds{from, from};
+    bounds.min.setMin(to);
+    bounds.max.setMax(to);
+    _impl->Sync(false, &bounds);
     struct Nearest : btCollisionWorld::ClosestRayResultCallback {
         Nearest(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
         uint32_t mask = 0;

@@ -90,6 +90,8 @@ struct ColliderState {
     btTransform local = btTransform::getIdentity();
     std::unique_ptr<btCollisionObject> obj;
     bool objIsRigid = false;
+    // A static object of its own kept out of Bullet's broadphase while nothing that moves is near it.
+    bool parked = false;
     ObjRec rec;
 };
 
@@ -108,6 +110,8 @@ struct BodyState {
     uint64_t version = 0;
     bool dirty = true;  // children changed: rebuild the shape
     bool inWorld = false;
+    // A frozen body kept out of Bullet's broadphase while nothing that moves is near it (not in the world).
+    bool parked = false;
     btVector3 lastInertia{0, 0, 0};
     bool hasInertia = false;
     // Waiting for the next step.
@@ -146,6 +150,25 @@ class PairFilter final : public btOverlapFilterCallback {
     const WorldImpl& _w;
 };
 
+// A static object (a frozen body or a static collider of its own) as the parking pass sees it: its world
+// bounds, recomputed when a transform under it moved.
+struct Parkable {
+    BodyState* body = nullptr;
+    ColliderState* lone = nullptr;
+    uint64_t key = 0;  // sum of the world versions its bounds were computed for
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+    // One collider at the transform's origin (most obstacles): its bounds are a sphere about the
+    // transform's position, whose radius holds while the world scale does.
+    const Transform* simple = nullptr;
+    glm::vec3 simpleScale{0};
+    float simpleRadius = 0;
+};
+
+// An axis-aligned box in world space.
+struct Box {
+    btVector3 min, max;
+};
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner, Engine& engine);
     ~WorldImpl();
@@ -166,6 +189,11 @@ struct WorldImpl {
     glm::vec3 gravity{0, -9.81f, 0};
     float dampingDt = 0.02f;
     std::vector<Contact> contacts;  // after the last step, sorted by (idA, idB)
+    // Parking (reach.cpp): statics far from every moving object stay out of the broadphase.
+    std::vector<Parkable> statics;
+    std::vector<ColliderState*> movingLones;  // triggers riding on moving bodies
+    std::vector<Box> reach;                   // around the moving objects at the last full sync
+    bool staticsDirty = true;
 
     bool LayersCollide(uint32_t bitsA, uint32_t bitsB) const;
 
@@ -178,8 +206,8 @@ struct WorldImpl {
     // Mode, mass, gravity, damping or constraints changed on the rigidbody.
     void BodyChanged(BodyState* b);
 
-    // The step.
-    void Sync(bool forStep);
+    // The step. A query's sync passes the query's bounds: statics parked there join the broadphase.
+    void Sync(bool forStep, const Box* query = nullptr);
     void Step(float dt);
 
     // Queries.
@@ -192,7 +220,17 @@ struct WorldImpl {
     static BodyState* StateOf(const Rigidbody* rb) { return rb->_state; }
     void IgnoreLayers(int a, int b, bool ignore);
 
+    // Objects in Bullet's broadphase.
+    size_t activeObjects() const { return size_t(world.getNumCollisionObjects()); }
+    // True for a collider of its own that Bullet holds as static (not riding on a moving body).
+    static bool StaticLone(const ColliderState* s);
+
   private:
+    void UpdateParking(bool forStep, const Box* query);
+    void RebuildStatics();
+    void Bounds(Parkable& p) const;
+    void Wake(Parkable& p, bool forStep);
+    void Park(Parkable& p);
     void Restructure();
     void ResolveAttachment(ColliderState* s);
     bool ChainMatches(const ColliderState* s) const;
@@ -237,6 +275,8 @@ struct QueryShape {
 };
 // Exact overlap of a query (box or sphere) with a collider's shape at a world pose; touching counts.
 bool Overlaps(const QueryShape& q, const ShapeDims& d, const btTransform& pose);
+// Where a collider's shape is in the world (its transform with its centre offset).
+btTransform ShapePoseInWorld(const Collider* c);
 // The scaled dimensions of a collider at a world scale.
 ShapeDims DimsFor(const Collider& c, const glm::vec3& absScale);
 

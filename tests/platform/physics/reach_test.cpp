@@ -1,0 +1,116 @@
+// Static objects far from everything that moves stay out of Bullet's broadphase: an obstacle that comes
+// from far along the level meets the mecha exactly as one that started near, and queries find far ones.
+#include <optional>
+
+#include "physics_fixture.h"
+
+using namespace physics_test;
+
+namespace {
+
+enum class Kind { FrozenBody, StaticCollider, StaticTrigger };
+
+struct ReachCase {
+    const char* name;
+    Kind kind;
+};
+
+class FarObstacle : public PhysicsTest, public ::testing::WithParamInterface<ReachCase> {
+  protected:
+    GameObject* Obstacle(const std::string& name, glm::vec3 pos, Transform* map) {
+        GameObject* go = Make(name, pos, map);
+        if (GetParam().kind == Kind::FrozenBody)
+            go->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeAll);
+        Box(go)->SetIsTrigger(GetParam().kind == Kind::StaticTrigger);
+        return go;
+    }
+};
+
+// The step of the first event of `kind` that `receiver` got from `other`.
+std::optional<int> FirstStep(const std::vector<std::pair<int, Hit>>& log, const std::string& other,
+                             const std::string& kind) {
+    for (auto& [step, e] : log)
+        if (e.receiver == "mecha" && e.other == other && e.kind == kind) return step;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_P(FarObstacle, EntersReachAndCollidesAsANearOneDid) {
+    auto* mecha = Make("mecha", {0, 1, 0});
+    Body(mecha, /*kinematic=*/true);
+    Box(mecha, {2, 2, 2});
+    Recorder* rec = Record(mecha);
+    auto* map = Make("map", {0, 0, 0});
+    map->AddComponent<Mover>()->velocity = {0, 0, -25};  // half a metre a step
+    Obstacle("near", {0, 1, 10}, map->transform());
+    Obstacle("far", {0, 1, 310}, map->transform());  // the same meeting, 600 steps later
+    for (int i = 0; i < 200; ++i)
+        Obstacle("beside", {40.f + float(i % 4) * 3, 1, float(i) * 2}, map->transform());
+
+    int step = 0;
+    std::vector<std::pair<int, Hit>> log;
+    rec->onEvent = [&](const Hit& e) { log.emplace_back(step, e); };
+    Steps(1);
+    // The mecha and what is near it; the 200 beside the path and the far one wait outside.
+    EXPECT_LE(world.broadphaseCount(), 3u);
+    // Queries see every collider, near or far.
+    auto found = Physics::OverlapBox({0, 1, 310}, {1, 1, 1});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject()->name(), "far");
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({40, 1, -5}, {0, 0, 1}, &hit, 100, Layers::kAll, true));
+    EXPECT_EQ(hit.collider ? hit.collider->gameObject()->name() : "", "beside");
+
+    for (step = 1; step < 700; ++step) Steps(1);
+    std::string prefix = GetParam().kind == Kind::StaticTrigger ? "Trigger" : "Collision";
+    auto nearIn = FirstStep(log, "near", prefix + "Enter"), nearOut = FirstStep(log, "near", prefix + "Exit");
+    auto farIn = FirstStep(log, "far", prefix + "Enter"), farOut = FirstStep(log, "far", prefix + "Exit");
+    ASSERT_TRUE(nearIn && nearOut && farIn && farOut);
+    EXPECT_NEAR(*farIn - *nearIn, 600, 1);
+    EXPECT_NEAR(*farOut - *nearOut, 600, 1);
+    int nearStays = 0, farStays = 0;
+    for (auto& [s, e] : log) {
+        if (e.kind != prefix + "Stay") continue;
+        nearStays += e.other == "near";
+        farStays += e.other == "far";
+    }
+    EXPECT_GT(nearStays, 0);
+    EXPECT_EQ(farStays, nearStays);
+    EXPECT_EQ(Count("mecha", prefix + "Enter", "beside"), 0);
+    EXPECT_LE(world.broadphaseCount(), 3u) << "passed obstacles leave the broadphase again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FarObstacle,
+                         ::testing::Values(ReachCase{"FrozenBody", Kind::FrozenBody},
+                                           ReachCase{"StaticCollider", Kind::StaticCollider},
+                                           ReachCase{"StaticTrigger", Kind::StaticTrigger}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Held obstacles released while far from everything fall at once, where their transforms are: one a
+// query found first (as a shockwave's does), one moved by its parent while it was out of the broadphase.
+TEST_F(PhysicsTest, FarFrozenBodiesReleasedFallAtOnce) {
+    auto* mecha = Make("mecha", {0, 1, 0});
+    Body(mecha, /*kinematic=*/true);
+    Box(mecha);
+    auto* map = Make("map", {0, 0, 0});
+    Rigidbody* found = nullptr;
+    Rigidbody* moved = nullptr;
+    for (Rigidbody** rb : {&found, &moved}) {
+        auto* go =
+            Make(rb == &found ? "found" : "moved", {rb == &found ? 0.f : 10.f, 5, 100}, map->transform());
+        *rb = Body(go);
+        (*rb)->SetConstraints(RigidbodyConstraints::FreezeAll);
+        Box(go);
+    }
+    Steps(2);
+    ASSERT_EQ(Physics::OverlapBox({0, 5, 100}, {1, 1, 1}).size(), 1u);
+    map->transform()->SetPosition({0, 0, -20});
+    Steps(1);
+    for (Rigidbody* rb : {found, moved}) rb->SetConstraints(RigidbodyConstraints::None);
+    Steps(10);
+    for (Rigidbody* rb : {found, moved}) {
+        EXPECT_LT(rb->transform()->position().y, 4.9f) << rb->gameObject()->name();
+        EXPECT_NEAR(rb->transform()->position().z, 80, 1e-3f) << rb->gameObject()->name();
+    }
+}
