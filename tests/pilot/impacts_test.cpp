@@ -327,3 +327,42 @@ TEST_F(ImpactsTest, FlungCratesAndSmokeNeverCoverTheCockpit) {
     EXPECT_GT(puffs, 100);
     EXPECT_EQ(over, 0);
 }
+
+// What hits is what the mecha looks like: a block beside the cockpit that a sidestep pushes into the
+// mecha's side hits it exactly when it overlaps the visible mecha front to back (the cockpit's floor is
+// its widest and deepest part), and not when it has passed it by a little or is still a little ahead.
+TEST_F(ImpactsTest, ASidestepHitsExactlyWhatOverlapsTheVisibleMecha) {
+    struct Case {
+        const char* name;
+        float farFace;  // the block's +z face, from the mecha's visible back (negative: behind it)
+        bool hit;
+    };
+    MapSpec still;
+    still.speed = 0;  // the map does not come nearer: only the sidestep moves it
+    Load(still);
+    Transform* floor = mecha()->transform()->Find("Cockpit/Floor");
+    ASSERT_TRUE(floor);
+    const float halfDepth = floor->lossyScale().z / 2, halfWidth = floor->lossyScale().x / 2;
+    const Case cases[] = {
+        {"passed the back by 0.3", -0.3f, false},
+        {"0.3 short of the back", 0.3f, true},
+        {"beside the middle", halfDepth + 1, true},
+        {"0.3 over the front", 2 * halfDepth + 2 - 0.3f, true},
+        {"0.3 ahead of the front", 2 * halfDepth + 2 + 0.3f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextLevel(still);
+        Play();
+        // A block 2 deep, 0.5 to the mecha's left, standing on the ground and taller than the cockpit.
+        float z = -halfDepth + c.farFace - 1;
+        AddObstacle({-halfWidth - 1 - 0.5f, 5, z}, {2, 10, 2});
+        Frames(2);
+        ASSERT_FALSE(mecha()->getHit());
+        Station("LeverL")->PushButton(true, false);  // the map moves right: the block comes at the side
+        bool hit = RunUntil([this] { return mecha()->getHit(); }, 1.f);
+        Station("LeverL")->PushButton(false, false);
+        EXPECT_EQ(hit, c.hit);
+        Frames(25);  // the knock-back of a hit is over before the next level
+    }
+}

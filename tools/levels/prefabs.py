@@ -186,7 +186,8 @@ def mecha_canvas():
                children=[panel, toggle])
 
 
-# The drill's reach: a "Destroyer" volume across the mecha's width that the drilling clip pushes out in front
+# The drill's reach: a "Destroyer" volume across most of the mecha's width (inside its sides, so a block
+# sliding into the side meets the body first) that the drilling clip pushes out in front
 # of the body (DRILL_OUT) and pulls back inside it at rest (DRILL_IN), both in the drill arm's frame.
 DRILL_IN = [2.95, -4.8, -3.65]  # the drill arm sits on the cockpit's front-left corner, 4.3 above the hips
 DRILL_OUT = [2.95, -4.8, 1.9]
@@ -194,7 +195,7 @@ DRILL_OUT = [2.95, -4.8, 1.9]
 
 def drill_reach():
     return obj("DrillReach", tag="Destroyer", layer=hazards.PROJECTILE_LAYER, pos=DRILL_IN,
-               components=[box(size=[7.0, 6, 3], trigger=True)])
+               components=[box(size=[6.4, 6, 3], trigger=True)])
 
 
 def mecha_model():
