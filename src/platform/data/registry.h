@@ -173,6 +173,19 @@ class DeferredValue final : public FieldValue {
     Json _json;
 };
 
+// Access to a data member. One type per (T, V) rather than a lambda per field, so the fields of one value
+// type share one FieldImpl: registering a component costs far less to compile.
+template <class T, class V>
+struct MemberGet {
+    V T::*member;
+    const V& operator()(const T& o) const { return o.*member; }
+};
+template <class T, class V>
+struct MemberSet {
+    V T::*member;
+    void operator()(T& o, V v) const { o.*member = std::move(v); }
+};
+
 template <class T, class V, class Get, class Set>
 class FieldImpl final : public FieldInfo {
   public:
@@ -246,9 +259,8 @@ class TypeBuilder {
     template <class C, class V>
     TypeBuilder& Field(std::string name, V C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: the member must belong to the type or a base");
-        auto get = [member](const T& o) -> const V& { return o.*member; };
-        auto set = [member](T& o, V v) { o.*member = std::move(v); };
-        return Add<V>(std::move(name), get, set);
+        V T::*m = member;
+        return Add<V>(std::move(name), detail::MemberGet<T, V>{m}, detail::MemberSet<T, V>{m});
     }
 
     // A getter and a setter (member functions, or callables taking const T& / (T&, value)).
