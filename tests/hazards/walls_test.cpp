@@ -142,7 +142,7 @@ TEST_F(WallsTest, ATurnedMuzzleStillFiresAlongWorldForward) {
     gun->Shoot();
     EXPECT_TRUE(Played("ShootingBalls"));
     Frames(2);
-    GameObject* ball = nullptr;
+    Ref<GameObject> ball;
     for (Transform* c : mapT()->children())
         if (c->gameObject()->GetComponent<Bullet>()) ball = c->gameObject();
     ASSERT_TRUE(ball) << "bullets belong to the map";
@@ -152,7 +152,8 @@ TEST_F(WallsTest, ATurnedMuzzleStillFiresAlongWorldForward) {
     EXPECT_NEAR(v.y, 0, 1e-3);
     // It shrinks and is gone after 4 s, or at its first collision.
     Frames(200);
-    EXPECT_FALSE(ball->transform()->parent() == mapT() && !ball->destroyPending());
+    // Gone (the handle reads empty once it is destroyed), or at least no longer a live bullet of the map.
+    EXPECT_FALSE(ball && ball->transform()->parent() == mapT() && !ball->destroyPending());
 }
 
 TEST_F(WallsTest, ABulletGoesAwayAtItsFirstCollision) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -88,6 +89,10 @@ namespace {
 class Station : public Behaviour {
   public:
     int count = 0, enters = 0, exits = 0;
+    std::function<void(const Station&)> onDestroy;
+    void OnDestroy() override {
+        if (onDestroy) onDestroy(*this);
+    }
     void OnTriggerEnter(Collider*) override {
         ++count;
         ++enters;
@@ -346,8 +351,14 @@ TEST_F(PhysicsTest, ObjectsDestroyedThisFrameTouchNothingMore) {
     Body(second, /*kinematic=*/true);
     Box(second, glm::vec3(1));
     Record(second);
+    // The zone and its counter are gone after the frame: read the counts on its way out.
+    int enters = -1, exits = -1;
+    counter->onDestroy = [&](const Station& s) {
+        enters = s.enters;
+        exits = s.exits;
+    };
     Steps(1);
-    EXPECT_EQ(counter->enters, 1);
-    EXPECT_EQ(counter->exits, 0);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
     EXPECT_EQ(Count("second", "TriggerEnter", "zone"), 0);
 }
