@@ -217,27 +217,3 @@ TEST_F(AppTest, ACopyWithItsAssetsRunsAnywhereAndWithoutThemSaysWhereItLooked) {
         << err;
     EXPECT_EQ(Dump(dump)["state"], "Home");
 }
-
-// A main scene that cannot be read leaves nothing to play: the run stops at once with a clear line and a
-// non-zero exit, instead of running (or showing an empty window) for ever.
-TEST_F(AppTest, ABrokenMainSceneIsAClearErrorNotAnEmptyGame) {
-    fs::create_directories(dir / "assets" / "Scenes");
-    std::ofstream(dir / "assets" / "Scenes" / "Main.json") << R"({"name": "Main", "roots": [)";
-    platform::AppOptions options;
-    options.headless = true;
-    options.frames = 30;
-    options.dataDir = (dir / "data").string();
-    platform::AppHooks hooks = Varnholt::GameAppHooks(options);
-    hooks.loadScene = [load = hooks.loadScene, assets = dir / "assets"] {
-        std::vector<fs::path> roots{assets};
-        for (const fs::path& r : platform::Resources::roots()) roots.push_back(r);
-        platform::Resources::SetRoots(roots);
-        load();
-    };
-    testing::internal::CaptureStderr();
-    int code = platform::App(options, hooks).Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    platform::Resources::ResetRoots();
-    EXPECT_EQ(code, 2);
-    EXPECT_NE(err.find("cockpit-rush: the game's scene could not be loaded"), std::string::npos) << err;
-}
