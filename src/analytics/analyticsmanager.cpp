@@ -182,8 +182,10 @@ void AnalyticsManager::Resend() {
         _noAddressReported = true;
         return;
     }
-    // A few a time, oldest first; the rest follow at the next session end.
-    for (const Outbox::Record& r : _outbox->Oldest(16)) {
+    // Oldest first, a couple at a time: a server that takes connections and never answers holds only
+    // those, and an answer sends the next (see OnPostAnswered).
+    for (const Outbox::Record& r : _outbox->Oldest(MAX_POSTS_IN_FLIGHT + _inFlight.size())) {
+        if (_inFlight.size() >= MAX_POSTS_IN_FLIGHT) break;
         if (_inFlight.count(r.key)) continue;
         _inFlight.insert(r.key);
         Ref<AnalyticsManager> self = this;
@@ -199,6 +201,8 @@ void AnalyticsManager::OnPostAnswered(const std::string& key, std::int64_t id, c
     _inFlight.erase(key);
     if (r.ok()) {
         _outbox->Remove(id);
+        // The server is up: what waits behind follows now, not at the next session end.
+        Resend();
     } else if (r.status >= 400 && r.status < 500) {
         // The server will never take this record: keeping it would block the outbox for good.
         PLOG_WARN("analytics",

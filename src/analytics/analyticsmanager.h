@@ -24,6 +24,8 @@ class AnalyticsManager : public BaseManager {
     // Sessions kept for a later delivery; past this the oldest is dropped (one log line).
     static constexpr std::size_t OUTBOX_CAPACITY = 200;
     static inline const std::string SESSION_PATH = "analytics/session";
+    // Session posts on their way at once.
+    static constexpr std::size_t MAX_POSTS_IN_FLIGHT = 2;
 
     AnalyticsManager();
     ~AnalyticsManager() override;

@@ -42,7 +42,7 @@ void RequestManager::Start() {
 }
 
 void RequestManager::Update() {
-    Http::Poll();
+    Http::PollFrame();
     // One completed request a frame.
     DeliverOne();
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 
 namespace platform {
 namespace {
@@ -34,6 +35,7 @@ struct Client {
     // silent server then cost one poll of their sockets a frame, not a turn of every transfer.
     std::chrono::steady_clock::time_point quietUntil{};
     bool started = false;  // a transfer was added since the last turn
+    uint64_t polledFrame = ~uint64_t(0);
 
     Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -127,6 +129,15 @@ Http::Id Http::Send(HttpRequest request) {
     c.transfers.emplace(id, std::move(t));
     c.started = true;
     return id;
+}
+
+void Http::PollFrame() {
+    // Several owners poll (requests, the reachability probe): one turn a frame is enough.
+    Client& c = client();
+    uint64_t frame = Time::frameCount();
+    if (frame == c.polledFrame && !c.started) return;
+    c.polledFrame = frame;
+    Poll();
 }
 
 void Http::Poll() {

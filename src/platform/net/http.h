@@ -43,6 +43,8 @@ class Http {
     static Id Send(HttpRequest request);
     // One non-blocking turn of every transfer in flight; finished ones become ready to Take.
     static void Poll();
+    // Poll, at most once in a frame of the engine, however many owners ask.
+    static void PollFrame();
     static bool IsDone(Id id);
     // The response of a finished request, once; nothing while it is still running or for an unknown id.
     static std::optional<HttpResponse> Take(Id id);

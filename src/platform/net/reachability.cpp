@@ -42,7 +42,7 @@ void Reachability::Poll() {
     if (s.forced || s.url.empty()) return;
     auto now = std::chrono::steady_clock::now();
     if (s.probe) {
-        Http::Poll();
+        Http::PollFrame();
         if (auto r = Http::Take(s.probe)) {
             // Any answer at all, even an error status, came over the network.
             s.reachable = r->status != 0;
