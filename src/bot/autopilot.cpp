@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/game.h"
+#include "hazards/boss.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "pilot/activator.h"
@@ -400,6 +401,37 @@ void AutoPilot::SteerByWalking() {
     WalkTo(want);
 }
 
+bool AutoPilot::FightBoss() {
+    Map* map = TheGame()->map();
+    if (!map || !map->isBoss) return false;
+    Boss* boss = map->GetComponentInChildren<Boss>();
+    bool over = !boss || boss->isDead;
+    // The boss strikes on its rhythm: the swipe's wave lands 1 s into its attack and the slam's earthquake
+    // 2.5 s in. The mecha rises for a second, so it takes off 0.6 s before an attack is due and stays up
+    // until the blows of the latest one are over.
+    constexpr float kTakeOff = 0.6f, kBlowsOver = 2.8f;
+    float now = Time::time();
+    bool fly = false;
+    if (!over) {
+        float due = boss->Timeattack < 0 ? now + 2 : boss->Timeattack + boss->delayAttack;
+        fly = due - now < kTakeOff || (boss->Timeattack >= 0 && now - boss->Timeattack < kBlowsOver);
+    }
+    if (_walkOnly) {
+        // The pilot runs between the gun's pad and the fly pad; the gun fires only while it stands there.
+        WalkTo(over ? "" : fly ? "Fly" : "Gun");
+    } else {
+        Hold("bFly", fly);
+        Hold("bGun", !over);
+    }
+    if (over) return true;
+    UISystem& ui = _engine.System<UISystem>();
+    if (_bombCooldown > 0) --_bombCooldown;
+    GameObject* bomb = ui.FindControlObject("bBomb");
+    if (_bombCooldown <= 0 && bomb && UISystem::IsInteractableControl(bomb) && ui.ClickByName("bBomb"))
+        _bombCooldown = 60;
+    return true;
+}
+
 void AutoPilot::Tick() {
     Game* game = TheGame();
     Player* player = ThePlayer();
@@ -410,9 +442,11 @@ void AutoPilot::Tick() {
                                << _mapY << " speed " << player->speedMecha << " threats " << _threats.size()
                                << " life " << player->mecha()->life() << (_walking ? " walking" : " panel"));
     if (_walkOnly) {
-        SteerByWalking();
+        if (!FightBoss()) SteerByWalking();
         return;
     }
+    Map* map = game->map();
+    if (map && map->isBoss) _walking = false;  // a boss is fought from the panel
     if (_walking) {
         // Leave the walk for the panel when something comes into the lane after all.
         bool clear = true;
@@ -433,6 +467,7 @@ void AutoPilot::Tick() {
         if (!player->isCharacterPlay) _panelShown = true;
         return;
     }
+    if (FightBoss()) return;
     Steer();
 }
 

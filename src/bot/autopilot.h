@@ -64,6 +64,8 @@ class AutoPilot {
     void Steer();
     // The gun, the drill and bombs, as the walls ahead ask for them.
     void UseTools();
+    // On a boss map: fire at the boss and be in the air while its blows land. False on other maps.
+    bool FightBoss();
     // Walks the pilot to a station's pad (or, with an empty name, to the cockpit's centre, a spot off
     // every pad from where each pad is a straight run that crosses no other) and stands there.
     void WalkTo(const std::string& station);

@@ -210,7 +210,9 @@ TEST_F(WallsTest, ABombGoesOffOnlyOnAnObstacleOrTheBoss) {
 // on the blast layers is freed, spun, switched off and shrunk, pushed away from the mecha (not from the
 // blast); an obstacle standing at the mecha's position spins and shrinks but is not pushed.
 TEST_F(WallsTest, ABlastHurtsTheBossPerColliderAndFlingsObstaclesAwayFromTheMecha) {
-    Load();
+    MapSpec still;  // the boss loses life only in play; the map stands still meanwhile
+    still.speed = 0;
+    Load(still);
     GameObject* boss = GameObject::Create("Boss");
     boss->transform()->SetParent(mapT(), false);
     boss->transform()->SetPosition({0, 4, 12});
@@ -224,7 +226,7 @@ TEST_F(WallsTest, ABlastHurtsTheBossPerColliderAndFlingsObstaclesAwayFromTheMech
     GameObject* far = AddObstacle({0, 2, 30}, {1, 1, 1});     // out of reach
     GameObject* other = AddObstacle({2, 2, 10}, {1, 1, 1});
     other->SetLayer(0);  // not a blast layer
-    Frames(1);
+    Play();
     Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), glm::vec3(0, 2, 10), glm::quat(1, 0, 0, 0),
                 mapT());
     Frames(2);

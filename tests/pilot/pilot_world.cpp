@@ -34,6 +34,7 @@ std::string MapJson(const MapSpec& spec) {
     s << "{\"name\": \"TestMap\", \"components\": [{\"type\": \"Map\", \"mecha\": {\"asset\": \""
       << spec.mecha << "\"}, \"speedMecha\": " << spec.speed;
     if (spec.boss) s << ", \"PlatformBoss\": {\"ref\": \"Arena\", \"component\": \"Transform\"}";
+    if (!spec.fields.empty()) s << ", " << spec.fields;
     s << "}], \"children\": [{\"name\": \"Ground\"}";
     if (spec.boss) s << ", {\"name\": \"Arena\"}";
     if (!spec.children.empty()) s << ", " << spec.children;

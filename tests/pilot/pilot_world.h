@@ -32,6 +32,7 @@ struct MapSpec {
     bool boss = false;  // a boss arena (PlatformBoss) under the map
     std::string mecha = "Prefabs/Mecha";
     std::string children;  // extra JSON objects, comma-separated
+    std::string fields;    // extra fields of the Map component, comma-separated
 };
 std::string MapJson(const MapSpec& spec);
 // JSON of an instance of a prefab at a position with a scale.

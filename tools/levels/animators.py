@@ -4,6 +4,7 @@ assets/Animators/. Clips move primitive parts (child transforms) with a few keys
 import os
 import sys
 
+import boss
 import jsonfmt
 
 
@@ -203,7 +204,8 @@ def main():
     out = os.path.join(root, "Animators")
     os.makedirs(out, exist_ok=True)
     for name, c in (("Mecha", mecha()), ("Pilot", pilot()), ("Lever", lever()), ("Button", button()),
-                    ("Gun", gun()), ("Drill", drill()), ("Hatch", hatch())):
+                    ("Gun", gun()), ("Drill", drill()), ("Hatch", hatch()),
+                    ("Boss", boss.controller())):
         jsonfmt.write(os.path.join(out, name + ".json"), c)
 
 

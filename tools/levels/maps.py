@@ -281,6 +281,30 @@ def map19():
     return make_map("Map19", 450, contents + props(450), speed=5)
 
 
+# Boss maps: an arena (PlatformBoss, which the levers turn) with the boss on it, facing the mecha. The
+# standing boss waits 12 ahead (its attacks reach the mecha's hull, flying takes the mecha over them); the
+# turning one starts looking away, turns to the mecha and attacks more often; in the chase the mecha backs
+# away (speed -5) and the boss walks after it at 6, closing in at 1 a second from 45 ahead.
+def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
+    arena = obj("PlatformBoss", pos=(0, 0, boss_z), children=[
+        obj("Floor", pos=(0, -0.45, 0), scale=(30, 1, 30), components=[mesh("Cylinder", "#5A4A52")]),
+        obj(None, prefab="Prefabs/Boss", rot=(0, 180 + turn, 0),
+            overrides={"": {"components": {"Boss": {"delayAttack": delay}}}} if delay != 4 else None)])
+    length = 500 if chase else 120
+    children = [obj("Ground", pos=(0, -0.5, (boss_z - length) / 2 if chase else 20), scale=(80, 1, length + 60),
+                    components=[mesh("Cube", "#4A5A44")]), arena]
+    if items:
+        children.append(obj("Items", children=[pickup(x, z, k) for x, z, k in items]))
+    fields = dict(mecha=asset("Prefabs/Mecha"), speedMecha=speed, isBoss=True, chase=chase,
+                  PlatformBoss={"ref": "PlatformBoss", "component": "Transform"})
+    return obj(name, components=[comp("Map", **fields)], children=children)
+
+
+def boss_maps():
+    return [boss_map("Boss0", 12), boss_map("Boss1", 12, turn=120, delay=2.5),
+            boss_map("Boss2", 45, speed=-5, chase=True, delay=3)]
+
+
 def rock_line(z):
     return [rock(-10, z, 2), rock(10, z + 60, 2)]
 
@@ -292,6 +316,9 @@ def main():
     for m in (map0(), map1(), map2(), map3(), map4(), map5(), map6(), map7(), map8(), map9(), map10(), map11(),
               map12(), map13(), map14(), map15(), map16(), map17(), map18(), map19()):
         jsonfmt.write(os.path.join(out, m["name"] + ".json"), m)
+    os.makedirs(os.path.join(out, "Bosses"), exist_ok=True)
+    for m in boss_maps():
+        jsonfmt.write(os.path.join(out, "Bosses", m["name"] + ".json"), m)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import os
 import sys
 
 import framework_ui
+import boss
 import hazards
 import jsonfmt
 from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
@@ -413,6 +414,7 @@ def main():
     }
     files.update(hazards.prefabs())
     files.update(framework_ui.prefabs())
+    files.update(boss.prefabs())
     for name, o in files.items():
         jsonfmt.write(os.path.join(out, name + ".json"), o)
 
