@@ -9,10 +9,12 @@ BOSS_LAYER = 14
 HIPS_Y = 7.0
 BODY_SIZE = [10, 18, 8]   # the trigger that "Destroyer" colliders enter
 BODY_CENTER = [0, 9, 0]
-# The attack volume, in the hips' frame: inside the body at rest, out in front at the height of the mecha's
-# hull when an attack lands. The boss stands 12 ahead of the mecha, whose front is 4.05 ahead of its centre.
+# The attack volume, in the hips' frame: a shock wave low over the ground, folded away inside the body at
+# rest, that the swipe sends along the ground at the height of the mecha's hull. The boss stands 24 ahead
+# of the mecha, whose front is 4.05 ahead of its centre: the wave ends over the mecha's front half.
+BOSS_Z = 24
 REACH_IN = [0, -3, 0]
-REACH_OUT = [0, -4.5, 8.5]
+REACH_OUT = [0, -4.5, BOSS_Z - 3]
 ATTACKS = ["Swipe", "Slam"]
 
 
@@ -64,7 +66,9 @@ def model():
         obj("LegR", pos=(2.4, 0, 0)),
         # The attack volume the clips push out in front of the boss (a hit for the mecha it touches).
         obj("TriggerAttack", tag="Attack", layer=BOSS_LAYER, pos=REACH_IN,
-            components=[rigidbody(kinematic=True, gravity=False), box(size=[12, 4, 3], trigger=True)]),
+            components=[rigidbody(kinematic=True, gravity=False), box(size=[12, 4, 3], trigger=True)],
+            children=[obj("Wave", scale=(0.01, 0.01, 0.01), children=[
+                obj("Crest", scale=(12, 2.5, 1.2), components=[mesh("Cube", "#FF5A2A")])])]),
     ])
     return obj("Model", components=[
         skinned(mats, parts), animator("Boss"),
@@ -82,7 +86,7 @@ def life_bar():
         c.update({"imageType": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0})
         return obj(name, layer=5, components=[rect((0, 0), (1000, 70)), c])
 
-    hp = obj("rectHP", layer=5, components=[rect((0, -470), (1040, 110), **top), image("#1A1A22E0", raycast=False)],
+    hp = obj("rectHP", layer=5, components=[rect((0, -760), (1040, 110), **top), image("#1A1A22E0", raycast=False)],
              children=[bar("BarRed", "#E03030"), bar("BarBlue", "#3090FF"),
                        obj("Name", layer=5, components=[rect((0, 80), (600, 60)), text("BOSS", 52)])])
     return obj("BossCanvas", layer=5, components=[rect((0, 0), (1248, 2688)), comp("Canvas", sortingOrder=0)],
@@ -123,13 +127,19 @@ def controller():
     hips_rest = [0, HIPS_Y, 0]
     walk_len = 1.2
     reach = lambda keys: pos("Hips/TriggerAttack", keys)
+    hidden, shown = [0.01, 0.01, 0.01], [1, 1, 1]
+    wave = lambda keys: {"path": "Hips/TriggerAttack/Wave", "property": "scale",
+                         "keys": [{"time": t, "value": v} for t, v in keys]}
     at_rest = reach([(0, REACH_IN), (1, REACH_IN)])
     swipe = {"name": "Swipe", "loop": False, "length": 1.6, "curves": [
         # The right arm rises behind, sweeps down and forward, and comes back.
         rot("Hips/ArmR", [(0, [0, 0, 0]), (0.6, [-150, 0, -20]), (0.8, [-80, 0, 0]), (1.1, [-80, 0, 0]),
                                 (1.6, [0, 0, 0])]),
         rot("Hips", [(0, [0, 0, 0]), (0.6, [-8, 10, 0]), (0.85, [14, -10, 0]), (1.6, [0, 0, 0])]),
-        reach([(0, REACH_IN), (0.72, REACH_IN), (0.78, REACH_OUT), (1.05, REACH_OUT), (1.12, REACH_IN), (1.6, REACH_IN)])],
+        # The wave runs out along the ground from the fist's landing and is gone once it reached the mecha.
+        reach([(0, REACH_IN), (0.72, REACH_IN), (0.76, [0, -4.5, 3]), (1.0, REACH_OUT), (1.08, REACH_OUT),
+               (1.1, REACH_IN), (1.6, REACH_IN)]),
+        wave([(0, hidden), (0.72, hidden), (0.76, shown), (1.08, shown), (1.1, hidden), (1.6, hidden)])],
         "events": [{"time": 0.1, "function": "SoundMonsterBoss1"}, {"time": 0.78, "function": "SoundMonsterBoss2"},
                    {"time": 0.78, "function": "ParticlePlay"}]}
     slam = {"name": "Slam", "loop": False, "length": 1.8, "curves": [

@@ -282,7 +282,7 @@ def map19():
 
 
 # Boss maps: an arena (PlatformBoss, which the levers turn) with the boss on it, facing the mecha. The
-# standing boss waits 12 ahead (its attacks reach the mecha's hull, flying takes the mecha over them); the
+# standing boss waits 24 ahead (its attacks reach the mecha's hull, flying takes the mecha over them); the
 # turning one starts looking away, turns to the mecha and attacks more often; in the chase the mecha backs
 # away (speed -5) and the boss walks after it at 6, closing in at 1 a second from 45 ahead.
 def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
@@ -301,7 +301,7 @@ def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
 
 
 def boss_maps():
-    return [boss_map("Boss0", 12), boss_map("Boss1", 12, turn=120, delay=2.5),
+    return [boss_map("Boss0", 24), boss_map("Boss1", 24, turn=120, delay=2.5),
             boss_map("Boss2", 45, speed=-5, chase=True, delay=3)]
 
 
