@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "figures.h"
+#include "hazards/boss.h"
 #include "level.h"
 #include "platform/physics/physics.h"
 
@@ -29,6 +30,27 @@ void FrameLogicPhysics(benchmark::State& state) {
         if (!level.playing()) {
             state.PauseTiming();
             level.Restart();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["restarts"] = level.restarts;
+}
+
+// The busiest boss map (the turning boss, attacking every 2.5 s) with the bot fighting it; the boss is
+// given life enough never to die, so every frame is one of the fight: attacks, waves, earthquakes, bullets.
+void FrameLogicPhysicsBoss(benchmark::State& state) {
+    Level level(Resources::Load<Prefab>("Maps/Bosses/Boss1"));
+    auto immortal = [&] {
+        Map* map = level.game()->map();
+        if (Boss* boss = map ? map->GetComponentInChildren<Boss>() : nullptr) boss->life = 1e9f;
+    };
+    immortal();
+    for (auto _ : state) {
+        level.Frame();
+        if (!level.playing()) {
+            state.PauseTiming();
+            level.Restart();
+            immortal();
             state.ResumeTiming();
         }
     }
@@ -232,6 +254,9 @@ void PhysicsStepVsRaw(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(FrameLogicPhysics)->Name("metric/frame_logic_physics_ms/ms")->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameLogicPhysicsBoss)
+    ->Name("metric/frame_logic_physics_ms_boss/ms")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsStepVsRaw)->Name("ratio/physics_step_vs_raw_bullet");
 BENCHMARK(Obstacles10kVs1k)->Name("ratio/obstacles_10k_vs_1k")->MinTime(2);
 BENCHMARK(LevelBuild10k)->Name("metric/level_build_ms_10k/ms")->Iterations(5);
