@@ -406,15 +406,19 @@ bool AutoPilot::FightBoss() {
     if (!map || !map->isBoss) return false;
     Boss* boss = map->GetComponentInChildren<Boss>();
     bool over = !boss || boss->isDead;
-    // The boss strikes on its rhythm: the swipe's wave lands 1 s into its attack and the slam's earthquake
-    // 2.5 s in. The mecha rises for a second, so it takes off 0.6 s before an attack is due and stays up
-    // until the blows of the latest one are over.
-    constexpr float kTakeOff = 0.6f, kBlowsOver = 2.8f;
+    // The boss strikes on its rhythm, and its wind-up shows which blow comes: the swipe's wave lands 1 s
+    // into the attack, the slam's earthquake 2.5 s in. The mecha rises for a second, so it takes off before
+    // an attack is due (earlier when the pilot has to run to the fly pad) and stays up until that blow is
+    // over.
+    const float takeOff = _walkOnly ? 1.4f : 0.6f;
     float now = Time::time();
     bool fly = false;
     if (!over) {
         float due = boss->Timeattack < 0 ? now + 2 : boss->Timeattack + boss->delayAttack;
-        fly = due - now < kTakeOff || (boss->Timeattack >= 0 && now - boss->Timeattack < kBlowsOver);
+        Animator* a = boss->anim();
+        bool slam = a && (a->GetCurrentStateInfo().IsName("Slam") || a->GetNextStateInfo().IsName("Slam"));
+        float blowsOver = slam ? 2.8f : 1.3f;
+        fly = due - now < takeOff || (boss->Timeattack >= 0 && now - boss->Timeattack < blowsOver);
     }
     if (_walkOnly) {
         // The pilot runs between the gun's pad and the fly pad; the gun fires only while it stands there.
