@@ -1,5 +1,5 @@
 // Every label on a button, read from a frame rendered at 540 x 1170: at least 4.5:1 against its button
-// and at least 14 pixels tall, on the home screen, the cockpit's panel in play and the lose screen.
+// and at least 14 pixels tall, on the home screen, the cockpit's panel in play and the lose and win screens.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,7 +81,7 @@ class LabelsTest : public ::testing::Test {
     Game* game() const { return VHBehaviour::GAME.get(); }
 
     // Every visible button label of the frame: the face is the commonest colour inside the label's box,
-    // the text the pixel of most contrast against it, the height the rows that carry text.
+    // the text the pixels drawn in the label's colour, the height the rows that carry them.
     std::vector<Reading> Read() {
         Frames(1);
         std::vector<uint8_t> px;
@@ -121,16 +121,22 @@ class LabelsTest : public ::testing::Test {
                             common)
                             bg = Luminance(p);
                     }
+                // The ink: pixels near the colour the label is drawn in. Measuring only those keeps the
+                // face's rounded corners, where the scene shows through, out of the reading.
+                Color ink = t->drawColor();
+                auto near = [&](const uint8_t* p) {
+                    return std::abs(p[0] - ink.r * 255) + std::abs(p[1] - ink.g * 255) +
+                               std::abs(p[2] - ink.b * 255) <
+                           60;
+                };
                 Reading rd{face->name() + " '" + t->text() + "'"};
                 int top = -1, bottom = -1;
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
-                        double c = Contrast(Luminance(at(x, y)), bg);
-                        rd.contrast = std::max(rd.contrast, c);
-                        if (c >= 2) {
-                            if (bottom < 0) bottom = y;
-                            top = y;
-                        }
+                        if (!near(at(x, y))) continue;
+                        rd.contrast = std::max(rd.contrast, Contrast(Luminance(at(x, y)), bg));
+                        if (bottom < 0) bottom = y;
+                        top = y;
                     }
                 rd.height = bottom < 0 ? 0 : top - bottom + 1;
                 out.push_back(rd);
@@ -182,6 +188,12 @@ TEST_F(LabelsTest, EveryButtonLabelReadsAtFourAndAHalfToOneAndFourteenPixels) {
     Frames(5);
     {
         SCOPED_TRACE("lose");
+        Check(Read(), 1);
+    }
+    game()->SetState(Game::States::Win);
+    Frames(300);  // past the skill's fill, to the next button
+    {
+        SCOPED_TRACE("win");
         Check(Read(), 1);
     }
 }

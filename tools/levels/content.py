@@ -92,11 +92,18 @@ def rect(pos, size, anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_max=None):
                 sizeDelta=list(size), anchoredPosition=list(pos))
 
 
+# Rounded panels are nine-sliced, so their corners stay round on a face of any shape.
+SLICED = {"Sprites/Panel": [24, 24, 24, 24], "Sprites/PanelPressed": [24, 24, 24, 24]}
+
+
 def image(color, sprite=None, filled=False, raycast=None):
     c = comp("Image", color=color, sprite=sprite, raycastTarget=raycast)
     if filled:
         c["imageType"] = "Filled"
         c["fillMethod"] = "Radial360"
+    elif sprite in SLICED:
+        c["imageType"] = "Sliced"
+        c["border"] = SLICED[sprite]
     return c
 
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/mat4x4.hpp>
@@ -140,6 +141,27 @@ std::vector<glm::vec2> RadialFill(float amount, int origin, bool clockwise) {
     return pts;
 }
 
+// The three columns (or rows) of a nine-slice along one axis: where they start in the rect and in the
+// sprite, as fractions. Edges that do not fit the rect shrink by the same factor.
+std::array<float, 4> SliceStops(float lo, float hi, float length) {
+    float sum = lo + hi;
+    float scale = sum > length && sum > 0.f ? length / sum : 1.f;
+    if (length <= 0.f) return {0.f, 0.f, 1.f, 1.f};
+    return {0.f, lo * scale / length, 1.f - hi * scale / length, 1.f};
+}
+
+template <typename Part>
+void DrawSliced(const Image& image, const Sprite& sprite, glm::vec2 size, Part& part) {
+    glm::vec4 b = glm::max(image.border, glm::vec4(0.f));
+    std::array<float, 4> xs = SliceStops(b.x, b.z, size.x), ys = SliceStops(b.y, b.w, size.y);
+    float sw = float(sprite.width()), sh = float(sprite.height());
+    std::array<float, 4> us = {0.f, std::min(b.x / sw, 1.f), std::max(1.f - b.z / sw, 0.f), 1.f};
+    std::array<float, 4> vs = {0.f, std::min(b.y / sh, 1.f), std::max(1.f - b.w / sh, 0.f), 1.f};
+    for (size_t j = 0; j < 3; ++j)
+        for (size_t i = 0; i < 3; ++i)
+            part({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]});
+}
+
 }  // namespace
 
 void UiPass::DrawImage(const Image& image) {
@@ -165,19 +187,26 @@ void UiPass::DrawImage(const Image& image) {
     Batch2D::Fill fill = sprite ? Batch2D::Fill::Sprite : Batch2D::Fill::Flat;
     GLuint texture = sprite ? SpriteTexture(sprite) : 0;
 
-    auto quad = [&](glm::vec2 lo, glm::vec2 hi) {
+    // A part of the rect (fractions lo..hi) showing a part of the sprite (fractions tlo..thi).
+    auto part = [&](glm::vec2 lo, glm::vec2 hi, glm::vec2 tlo, glm::vec2 thi) {
         if (hi.x <= lo.x || hi.y <= lo.y) return;
         std::array<glm::vec2, 4> f = {lo, glm::vec2(hi.x, lo.y), hi, glm::vec2(lo.x, hi.y)};
+        std::array<glm::vec2, 4> t = {tlo, glm::vec2(thi.x, tlo.y), thi, glm::vec2(tlo.x, thi.y)};
         std::array<glm::vec2, 4> p, uv;
         for (int i = 0; i < 4; ++i) {
             p[size_t(i)] = map.Screen(f[size_t(i)]);
-            uv[size_t(i)] = Uv(f[size_t(i)]);
+            uv[size_t(i)] = Uv(t[size_t(i)]);
         }
         _batch.Quad(p.data(), uv.data(), color, fill, texture);
     };
+    auto quad = [&](glm::vec2 lo, glm::vec2 hi) { part(lo, hi, lo, hi); };
 
-    if (image.type == Image::Type::Simple) {
+    if (image.type == Image::Type::Simple || (image.type == Image::Type::Sliced && !sprite)) {
         quad({0, 0}, {1, 1});
+        return;
+    }
+    if (image.type == Image::Type::Sliced) {
+        DrawSliced(image, *sprite, r.size, part);
         return;
     }
     float amount = image.fillAmount();

@@ -1,6 +1,7 @@
 #pragma once
 // Graphic: the base of everything a canvas draws (images, texts), with a colour and a pointer-hit flag;
 // Image: a sprite drawn simple or filled.
+#include <glm/vec4.hpp>
 #include <string>
 
 #include "platform/core/behaviour.h"
@@ -40,7 +41,7 @@ class Graphic : public Behaviour {
 class Image final : public Graphic {
   public:
     Image() = default;
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Filled, Sliced };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Fill origins by method. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     // Radial360: 0 bottom, 1 right, 2 top, 3 left.
@@ -54,6 +55,10 @@ class Image final : public Graphic {
     bool fillClockwise = true;
     // Keep the sprite's aspect inside the rect when drawing.
     bool preserveAspect = false;
+    // Sliced: the sprite's edges in its own pixels (left, bottom, right, top), drawn at that many rect
+    // units and never stretched, so rounded corners stay round on a button of any shape; the middle
+    // stretches. Edges wider than the rect shrink together.
+    glm::vec4 border{0.f};
 
     // The shown part of a Filled image, always within 0..1.
     float fillAmount() const { return _fillAmount; }

@@ -15,7 +15,9 @@ PLATFORM_REGISTER_ENUM(TextAnchor, {{"UpperLeft", TextAnchor::UpperLeft},
                                     {"LowerLeft", TextAnchor::LowerLeft},
                                     {"LowerCenter", TextAnchor::LowerCenter},
                                     {"LowerRight", TextAnchor::LowerRight}});
-PLATFORM_REGISTER_ENUM(Image::Type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}});
+PLATFORM_REGISTER_ENUM(Image::Type, {{"Simple", Image::Type::Simple},
+                                     {"Filled", Image::Type::Filled},
+                                     {"Sliced", Image::Type::Sliced}});
 PLATFORM_REGISTER_ENUM(Image::FillMethod, {{"Horizontal", Image::FillMethod::Horizontal},
                                            {"Vertical", Image::FillMethod::Vertical},
                                            {"Radial360", Image::FillMethod::Radial360}});
@@ -51,6 +53,7 @@ PLATFORM_REGISTER_COMPONENT(Image) {
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("preserveAspect", &Image::preserveAspect)
+        .Field("border", &Image::border)
         .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
 }
 

@@ -146,6 +146,43 @@ TEST_F(UiRenderTest, SpritesShowUprightTintedAndFitted) {
     std::filesystem::remove_all(root);
 }
 
+// Nine-slice: a 120 x 120 sprite whose 40-pixel corners are red, edges green and middle white.
+TEST_F(UiRenderTest, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
+    auto root = std::filesystem::temp_directory_path() / ("ui_sliced_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sprites");
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) {
+            int edges = (x < 40 || x >= 80) + (y < 40 || y >= 80);
+            Rgba c = edges == 2   ? Rgba{255, 0, 0, 255}
+                     : edges == 1 ? Rgba{0, 255, 0, 255}
+                                  : Rgba{255, 255, 255, 255};
+            for (int v : {c.r, c.g, c.b, c.a}) px.push_back(uint8_t(v));
+        }
+    ASSERT_TRUE(WritePng((root / "Sprites" / "Frame.png").string(), 120, 120, px));
+    Resources::SetRoots({root});
+    float k = canvas->scaleFactor();
+    auto isGreen = [](Rgba c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+    auto isWhite = [](Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+
+    Image* image = MakeImage("iFrame", {20, 100}, {230, 120}, {1, 1, 1, 1});
+    image->sprite = "Sprites/Frame";
+    image->type = Image::Type::Sliced;
+    image->border = {40, 40, 40, 40};
+    Frame f = Render();
+    float c = 40 * k;  // a corner's side on screen
+    for (glm::vec2 at : {glm::vec2(20 + c / 2, 100 + c / 2), glm::vec2(250 - c / 2, 220 - c / 2)})
+        EXPECT_TRUE(IsRed(f.AtScreen(at.x, at.y))) << at.x << "," << at.y;
+    // Just past a corner along the bottom the edge begins (stretched whole, a corner reaches a third in).
+    EXPECT_TRUE(isGreen(f.AtScreen(20 + c + 3, 100 + c / 2)));
+    EXPECT_TRUE(isGreen(f.AtScreen(20 + c / 2, 160)));
+    EXPECT_TRUE(isWhite(f.AtScreen(135, 160)));
+    EXPECT_TRUE(isWhite(f.AtScreen(20 + c + 3, 100 + c + 3)));
+
+    Resources::ResetRoots();
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(UiRenderTest, TextDrawsGlyphsInsideItsRect) {
     auto* text = Place("tTitle", {30, 200}, {210, 80})->AddComponent<Text>();
     text->color = {1, 1, 1, 1};
