@@ -490,6 +490,89 @@ Image SkillQuickReload() {  // a bolt inside a turning arrow
 
 constexpr int kFW = 96, kFH = 64;
 
+// ---- bonus icons (128 x 128): a picture on a rounded badge with a bright rim ----
+
+void BonusBadge(Image& im, Rgba c) {
+    im.Draw(RoundRect(2, 2, 126, 126, 26), {1, 0.86, 0.3});
+    im.Draw(RoundRect(8, 8, 120, 120, 21), c);
+}
+
+Image BonusFaster() {  // a running pilot and a double chevron
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.12, 0.5, 0.3});
+    const Rgba suit{1, 0.62, 0.16};
+    im.Draw(Circle(70, 30, 11), suit);
+    im.Draw(Capsule({66, 44}, {56, 72}, 8), suit);
+    im.Draw(Capsule({64, 50}, {82, 60}, 5), suit);
+    im.Draw(Capsule({62, 48}, {46, 54}, 5), suit);
+    im.Draw(Capsule({56, 72}, {76, 86}, 6), suit);
+    im.Draw(Capsule({76, 86}, {72, 106}, 6), suit);
+    im.Draw(Capsule({56, 72}, {42, 92}, 6), suit);
+    im.Draw(Capsule({42, 92}, {26, 90}, 6), suit);
+    for (double dx : {0.0, 14.0}) {
+        im.Draw(Capsule({88 + dx, 40}, {100 + dx, 52}, 4), kWhite);
+        im.Draw(Capsule({100 + dx, 52}, {88 + dx, 64}, 4), kWhite);
+    }
+    return im;
+}
+
+Image BonusCharge() {  // a bolt over the infinity sign
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.2, 0.3, 0.75});
+    im.Draw(Ring(44, 92, 8, 16), {1, 1, 1, 0.9});
+    im.Draw(Ring(84, 92, 8, 16), {1, 1, 1, 0.9});
+    im.Draw(Bolt(0, -14, 0.62), kBoltYellow);
+    return im;
+}
+
+Image BonusDrone() {  // a drone from the front with a bomb below
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.3, 0.36, 0.46});
+    const Rgba grey{0.82, 0.86, 0.9};
+    im.Draw(Capsule({22, 44}, {106, 44}, 4), grey);   // arms
+    im.Draw(Capsule({12, 34}, {36, 34}, 3), kWhite);  // rotors
+    im.Draw(Capsule({92, 34}, {116, 34}, 3), kWhite);
+    im.Draw(Rect(22, 34, 26, 44), grey);
+    im.Draw(Rect(102, 34, 106, 44), grey);
+    im.Draw(Circle(64, 50, 20), {0.91, 0.69, 0.19});  // body
+    im.Draw(RoundRect(52, 46, 76, 56, 4), {0.11, 0.16, 0.23});
+    im.Draw(Circle(64, 96, 16), {0.14, 0.15, 0.19});  // bomb
+    im.Draw(Capsule({64, 80}, {64, 72}, 2.5), {0.85, 0.7, 0.45});
+    im.Draw(Circle(58, 90, 4), {1, 1, 1, 0.5});
+    return im;
+}
+
+Image BonusInvincible() {  // a gleaming star
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.62, 0.2, 0.55});
+    im.Draw(Star(64, 66, 50, 5), {1, 0.84, 0.2});
+    im.Draw(Star(64, 66, 30, 5), {1, 0.95, 0.6});
+    im.Draw(Star(100, 26, 12, 4), kWhite);
+    im.Draw(Star(26, 100, 8, 4), kWhite);
+    return im;
+}
+
+Image BonusShield() {  // a shield bubble
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.1, 0.3, 0.55});
+    std::vector<P> shield = {{64, 16}, {102, 28}, {99, 70}, {64, 112}, {29, 70}, {26, 28}};
+    im.Draw(Polygon(shield), {0.3, 0.7, 1});
+    im.Draw(Polygon({{64, 26}, {92, 35}, {90, 68}, {64, 100}}), {0.6, 0.87, 1});
+    im.Draw(Ring(64, 64, 50, 55), {0.75, 0.92, 1, 0.8});
+    return im;
+}
+
+Image BonusShockwave() {  // a foot stamping rings into the ground
+    Image im(kIcon, kIcon);
+    BonusBadge(im, {0.55, 0.32, 0.12});
+    im.Draw(Minus(Ring(64, 96, 34, 40), Rect(0, 96, 128, 128)), {1, 0.9, 0.6});
+    im.Draw(Minus(Ring(64, 96, 48, 53), Rect(0, 96, 128, 128)), {1, 0.9, 0.6, 0.7});
+    im.Draw(RoundRect(50, 24, 78, 78, 6), {0.37, 0.47, 0.65});  // leg
+    im.Draw(RoundRect(40, 74, 88, 92, 6), {0.18, 0.29, 0.42});  // foot
+    im.Draw(Rect(10, 96, 118, 100), {1, 1, 1, 0.9});
+    return im;
+}
+
 Rgba Hex(uint32_t v) {
     return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
 }
@@ -753,6 +836,12 @@ int main(int argc, char** argv) {
         {"SkillSwiftPilot", SkillSwiftPilot},
         {"SkillBombPouch", SkillBombPouch},
         {"SkillQuickReload", SkillQuickReload},
+        {"BonusFaster", BonusFaster},
+        {"BonusCharge", BonusCharge},
+        {"BonusDrone", BonusDrone},
+        {"BonusInvincible", BonusInvincible},
+        {"BonusShield", BonusShield},
+        {"BonusShockwave", BonusShockwave},
     };
     const std::vector<Entry> flagList = {
         {"AF", FlagAF},

@@ -1,5 +1,7 @@
 #include "app/gameapp.h"
 
+#include <algorithm>
+
 #include "ads/adsmanager.h"
 #include "analytics/requestmanager.h"
 #include "bot/bot.h"
@@ -12,6 +14,7 @@
 #include "menus/menugame.h"
 #include "menus/menuwin.h"
 #include "menus/uibossprogress.h"
+#include "modules/bonusmodule.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/log.h"
@@ -97,6 +100,20 @@ AppHooks GameAppHooks(const AppOptions& options) {
                 j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
                               {"invincible", m->invincible}, {"shield", m->shield},
                               {"shockwave", m->shockwave},   {"charge", m->charge}};
+        }
+        if (BonusModule* bm = BonusModule::Instance()) {
+            // The catalogue with each bonus's games left (-1: for good) and whether this level offers it.
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& b : bm->live()) {
+                if (!b) continue;
+                bool offered = std::any_of(bm->nonExcluded().begin(), bm->nonExcluded().end(),
+                                           [&](const auto& o) { return o.get() == b.get(); });
+                list.push_back({{"key", b->key},
+                                {"persistence", b->persistence},
+                                {"offered", offered},
+                                {"active", offered && b->persistence != 0}});
+            }
+            j["bonuses"] = list;
         }
     };
     hooks.runBot = [](App& app) { return RunBot(app); };

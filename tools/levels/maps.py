@@ -95,10 +95,14 @@ def piece_spawner(x, z):
     return obj(None, prefab="Prefabs/PieceSpawner", pos=(x, 0, z))
 
 
-def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha"):
+def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha", exclude=None):
     children = ground(length) + [obj("Course", children=contents),
                                  obj(None, prefab="Prefabs/WinZone", pos=(0, 0, length))]
-    return obj(name, components=[comp("Map", mecha=asset(mecha), speedMecha=speed)], children=children)
+    comps = [comp("Map", mecha=asset(mecha), speedMecha=speed)]
+    if exclude:
+        # Bonuses that would skip what the level teaches: neither offered nor switched on here.
+        comps.append(comp("ExcludeBonus", bonuses=exclude))
+    return obj(name, components=comps, children=children)
 
 
 def map0():
@@ -142,7 +146,7 @@ def map3():
             h = 8 + 0.7 * ((i + row) % 3)
             contents.append(block(i * 3.2 + (row % 2) * 1.6, z, w=2.2, h=h, d=2.2, kind="Crate"))
     contents += [block(0, 160, w=6, h=10, d=3)]
-    return make_map("Map3", 200, contents)
+    return make_map("Map3", 200, contents, exclude=["SHOCKWAVE", "INVINCIBLE"])
 
 
 def map4():
@@ -162,7 +166,7 @@ def map5():
     # Armoured walls: the drill goes through their grille; first a part row with room beside it.
     contents = wall_row(50, "WallArmoured", xs=(-8, 0, 8)) + wall_row(110, "WallArmoured") + \
         wall_row(170, "WallArmoured") + [block(-12, 140, w=6, h=11, d=3)]
-    return make_map("Map5", 220, contents + props(220))
+    return make_map("Map5", 220, contents + props(220), exclude=["DRONE"])
 
 
 def map6():
@@ -200,7 +204,7 @@ def map10():
         contents += wall_row(z)
     for z in (230, 233):
         contents += wall_row(z)
-    return make_map("Map10", 280, contents + props(280))
+    return make_map("Map10", 280, contents + props(280), exclude=["DRONE"])
 
 
 def map11():

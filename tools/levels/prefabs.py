@@ -8,6 +8,7 @@ import math
 import os
 import sys
 
+import bonuses
 import framework_ui
 import boss
 import hazards
@@ -378,7 +379,8 @@ def pilot():
     return obj("Pilot", components=[comp(
         "Player", Bomb=asset("Prefabs/Bomb"), LoseShield=asset("Prefabs/FxLoseShield"),
         Shockwave=asset("Prefabs/FxShockwave"), Pickup=asset("Prefabs/FxPickup"), Speed=asset("Prefabs/FxSpeed"),
-        smallPiece=asset("Prefabs/SmallPiece"),
+        smallPiece=asset("Prefabs/SmallPiece"), Drone=asset("Prefabs/Drone"),
+        Invincible=asset("Prefabs/FxInvincible"), shield=asset("Prefabs/ShieldBubble"),
         character=ref("PilotBody", "Character"))], children=[obj(None, prefab="Prefabs/PilotBody")])
 
 
@@ -415,6 +417,7 @@ def main():
     files.update(hazards.prefabs())
     files.update(framework_ui.prefabs())
     files.update(boss.prefabs())
+    files.update(bonuses.prefabs())
     for name, o in files.items():
         jsonfmt.write(os.path.join(out, name + ".json"), o)
 
