@@ -25,7 +25,8 @@ void main() {
 
 const char* kFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vUv;
+// Atlas coordinates need more than half precision's 11 bits to land on the right texel of a 2048 atlas.
+in highp vec2 vUv;
 in vec4 vColor;
 flat in int vFill;
 uniform sampler2D uSprite;

@@ -40,8 +40,12 @@ void UiPass::Destroy() {
     _batch.Destroy();
     glDeleteTextures(1, &_atlas);
     _atlas = 0;
-    for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : _textures)
+        if (t.id) glDeleteTextures(1, &t.id);
     _textures.clear();
+    if (_spriteAtlas) glDeleteTextures(1, &_spriteAtlas);
+    _spriteAtlas = 0;
+    ClearAtlas();
     _sprites.clear();
     _fonts.clear();
 }
@@ -70,30 +74,112 @@ std::shared_ptr<Font> UiPass::FindFont(const std::string& name, bool bold) {
     return it->second ? it->second : Font::Default();
 }
 
-GLuint UiPass::SpriteTexture(const std::shared_ptr<Sprite>& s) {
+namespace {
+// The shared sprite atlas: 4 MB, room for the game's icons and panels many times over. Larger sprites
+// (backgrounds, pictures) keep a texture of their own.
+constexpr int kSpriteAtlasSize = 1024;
+constexpr int kMaxAtlasSprite = 256;
+}  // namespace
+
+bool UiPass::PlaceInAtlas(Texture& t, const Sprite& s) {
+    // Each sprite sits in a frame one pixel wide that repeats its edge pixels, so bilinear filtering at
+    // its edges reads what clamping to the edge of its own texture would: the picture does not change.
+    int w = s.width() + 2, h = s.height() + 2;
+    if (w > kMaxAtlasSprite || h > kMaxAtlasSprite || _spriteAtlasFull) return false;
+    if (_shelfX + w > kSpriteAtlasSize) {
+        _shelfY += _shelfHeight;
+        _shelfX = 0;
+        _shelfHeight = 0;
+    }
+    if (_shelfY + h > kSpriteAtlasSize) {
+        PLOG_DEBUG("render", "sprite atlas full; '" << s.name() << "' gets a texture of its own");
+        _spriteAtlasFull = true;
+        return false;
+    }
+    if (!_spriteAtlas) {
+        glGenTextures(1, &_spriteAtlas);
+        glBindTexture(GL_TEXTURE_2D, _spriteAtlas);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteAtlasSize, kSpriteAtlasSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    t.inAtlas = true;
+    t.x = _shelfX + 1;
+    t.y = _shelfY + 1;
+    t.w = s.width();
+    t.h = s.height();
+    _shelfX += w;
+    _shelfHeight = std::max(_shelfHeight, h);
+    return true;
+}
+
+void UiPass::ClearAtlas() {
+    for (auto& [key, t] : _textures)
+        if (t.inAtlas) {
+            t.inAtlas = false;
+            t.version = 0;  // uploaded again when next drawn
+        }
+    _shelfX = _shelfY = _shelfHeight = 0;
+    _spriteAtlasFull = false;
+    _deadPlaces = 0;
+}
+
+UiPass::SpriteUv UiPass::SpriteTexture(const std::shared_ptr<Sprite>& s) {
     Texture& t = _textures[s.get()];
-    if (t.id && t.version == s->version() && !t.sprite.expired()) return t.id;
-    if (!t.id) glGenTextures(1, &t.id);
-    t.sprite = s;
-    t.version = s->version();
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width(), s->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 s->pixels().data());
-    // No mipmaps: UI sprites are small and drawn near their own size, where bilinear filtering looks the
-    // same, and building mipmaps on a software rasteriser held up the first frame by a tenth of a second.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t.id;
+    if (t.version != s->version() || t.sprite.expired()) {
+        t.sprite = s;
+        t.version = s->version();
+        bool placed = t.inAtlas && t.w == s->width() && t.h == s->height();
+        if (!placed) {
+            if (t.inAtlas) ++_deadPlaces;  // resized: its old place stays unused until the atlas is emptied
+            t.inAtlas = false;
+            placed = PlaceInAtlas(t, *s);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (placed) {
+            if (t.id) glDeleteTextures(1, &t.id);
+            t.id = 0;
+            const int w = s->width(), h = s->height();
+            const size_t row = size_t(w) * 4, framedRow = row + 8;
+            std::vector<uint8_t> framed(framedRow * size_t(h + 2));
+            for (int y = 0; y < h + 2; ++y) {
+                const uint8_t* src = s->pixels().data() + size_t(std::clamp(y - 1, 0, h - 1)) * row;
+                uint8_t* dst = framed.data() + size_t(y) * framedRow;
+                std::copy_n(src, 4, dst);
+                std::copy_n(src, row, dst + 4);
+                std::copy_n(src + row - 4, 4, dst + 4 + row);
+            }
+            glBindTexture(GL_TEXTURE_2D, _spriteAtlas);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, t.x - 1, t.y - 1, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                            framed.data());
+        } else {
+            if (!t.id) glGenTextures(1, &t.id);
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width(), s->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         s->pixels().data());
+            // No mipmaps: UI sprites are small and drawn near their own size, where bilinear filtering
+            // looks the same, and building mipmaps on a software rasteriser held up the first frame by a
+            // tenth of a second.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+    if (!t.inAtlas) return {t.id, glm::vec2(0), glm::vec2(1)};
+    const float size = float(kSpriteAtlasSize);
+    return {_spriteAtlas, glm::vec2(float(t.x), float(t.y)) / size, glm::vec2(float(t.w), float(t.h)) / size};
 }
 
 // Textures of sprites nobody holds any more go with them.
 void UiPass::DropUnused() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.sprite.expired()) {
-            glDeleteTextures(1, &it->second.id);
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            if (it->second.inAtlas) ++_deadPlaces;
             it = _textures.erase(it);
         } else {
             ++it;
@@ -185,7 +271,7 @@ void UiPass::DrawImage(const Image& image) {
     }
     RectMap map{image.transform()->localToWorldMatrix(), r.min, r.size};
     Batch2D::Fill fill = sprite ? Batch2D::Fill::Sprite : Batch2D::Fill::Flat;
-    GLuint texture = sprite ? SpriteTexture(sprite) : 0;
+    SpriteUv texture = sprite ? SpriteTexture(sprite) : SpriteUv{};
 
     // A part of the rect (fractions lo..hi) showing a part of the sprite (fractions tlo..thi).
     auto part = [&](glm::vec2 lo, glm::vec2 hi, glm::vec2 tlo, glm::vec2 thi) {
@@ -195,9 +281,9 @@ void UiPass::DrawImage(const Image& image) {
         std::array<glm::vec2, 4> p, uv;
         for (int i = 0; i < 4; ++i) {
             p[size_t(i)] = map.Screen(f[size_t(i)]);
-            uv[size_t(i)] = Uv(t[size_t(i)]);
+            uv[size_t(i)] = texture(Uv(t[size_t(i)]));
         }
-        _batch.Quad(p.data(), uv.data(), color, fill, texture);
+        _batch.Quad(p.data(), uv.data(), color, fill, texture.texture);
     };
     auto quad = [&](glm::vec2 lo, glm::vec2 hi) { part(lo, hi, lo, hi); };
 
@@ -233,9 +319,9 @@ void UiPass::DrawImage(const Image& image) {
             std::vector<glm::vec2> p(f.size()), uv(f.size());
             for (size_t i = 0; i < f.size(); ++i) {
                 p[i] = map.Screen(f[i]);
-                uv[i] = Uv(f[i]);
+                uv[i] = texture(Uv(f[i]));
             }
-            _batch.Polygon(p.data(), uv.data(), int(p.size()), color, fill, texture);
+            _batch.Polygon(p.data(), uv.data(), int(p.size()), color, fill, texture.texture);
             break;
         }
     }
@@ -298,6 +384,7 @@ int UiPass::Draw(Engine& engine, int& drawn) {
     if (!ui) return 0;
     std::vector<Graphic*> graphics = ui->DrawList();
     if (graphics.empty()) return 0;
+    if (_spriteAtlasFull && _deadPlaces > 0) ClearAtlas();
     _batch.Begin(engine.screenWidth(), engine.screenHeight());
     for (Graphic* g : graphics) {
         if (auto* image = dynamic_cast<Image*>(g)) {

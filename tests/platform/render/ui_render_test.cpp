@@ -269,6 +269,57 @@ TEST_F(UiRenderTest, LaterGraphicsAndHigherCanvasesDrawOnTop) {
     EXPECT_EQ(renderer->stats().uiElements, 0);
 }
 
+// Small sprites share one texture: images of different sprites, texts between them, are one draw call, and
+// each shows only its own pixels, to its very edges, however far it is scaled up. A sprite too large to
+// share keeps a texture of its own; a sprite whose pixels change shows the new ones.
+TEST_F(UiRenderTest, SpritesShareOneTextureAndKeepTheirEdges) {
+    auto root = std::filesystem::temp_directory_path() / ("ui_atlas_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sprites");
+    auto plain = [](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> px(size_t(w * h) * 4, 255);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = r;
+            px[i + 1] = g;
+            px[i + 2] = b;
+        }
+        return px;
+    };
+    // Red and green side by side in the atlas: without a frame around each, the green one's edge would
+    // be tinted by its neighbour.
+    ASSERT_TRUE(WritePng((root / "Sprites" / "Red.png").string(), 2, 2, plain(2, 2, 255, 0, 0)));
+    ASSERT_TRUE(WritePng((root / "Sprites" / "Green.png").string(), 2, 2, plain(2, 2, 0, 255, 0)));
+    ASSERT_TRUE(WritePng((root / "Sprites" / "Big.png").string(), 300, 4, plain(300, 4, 255, 0, 0)));
+    Resources::SetRoots({root});
+    Image* red = MakeImage("iRed", {10, 10}, {100, 100}, {1, 1, 1, 1});
+    red->sprite = "Sprites/Red";
+    Place("tBetween", {10, 120}, {200, 40})->AddComponent<Text>()->SetText("between");
+    Image* green = MakeImage("iGreen", {120, 10}, {100, 100}, {1, 1, 1, 1});
+    green->sprite = "Sprites/Green";
+    auto isGreen = [](Rgba c) { return c.g > 250 && c.r < 5 && c.b < 5; };
+    auto isPureRed = [](Rgba c) { return c.r > 250 && c.g < 5 && c.b < 5; };
+    Frame f = Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    EXPECT_EQ(Count(f, {10, 10}, {100, 100}, isPureRed), 100 * 100);
+    EXPECT_EQ(Count(f, {120, 10}, {100, 100}, isGreen), 100 * 100);
+
+    // New pixels of another size: drawn, still shared.
+    auto sprite = Resources::Load<Sprite>("Sprites/Green");
+    ASSERT_TRUE(sprite);
+    sprite->SetPixels(3, 1, plain(3, 1, 0, 0, 255));
+    f = Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    EXPECT_EQ(Count(f, {120, 10}, {100, 100}, [](Rgba c) { return c.b > 250 && c.r < 5 && c.g < 5; }),
+              100 * 100);
+
+    Image* big = MakeImage("iBig", {10, 200}, {250, 20}, {1, 1, 1, 1});
+    big->sprite = "Sprites/Big";
+    f = Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    EXPECT_EQ(Count(f, {10, 200}, {250, 20}, isPureRed), 250 * 20);
+    Resources::ResetRoots();
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(UiRenderTest, ManyImagesAndTextsShareDrawCalls) {
     for (int i = 0; i < 50; ++i)
         MakeImage("iCell", {float(i % 10) * 27, float(i / 10) * 40}, {25, 38}, {float(i % 2), 0.5f, 0.2f, 1});
