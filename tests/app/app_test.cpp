@@ -186,6 +186,10 @@ TEST_F(AppTest, ACopyWithItsAssetsRunsAnywhereAndWithoutThemSaysWhereItLooked) {
     fs::copy_file(COCKPIT_BINARY_FILE, folder / "cockpit-rush");
     for (const char* from : {COCKPIT_SOURCE_ASSETS, COCKPIT_GENERATED_ASSETS})
         fs::copy(from, folder / "assets", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // With the index the install writes, so the copy is read as a package is: from the index alone.
+    std::string index =
+        "python3 " COCKPIT_SOURCE_ASSETS "/../tools/asset_index.py " + (folder / "assets").string();
+    ASSERT_EQ(std::system(index.c_str()), 0);
     auto run = [&](const std::string& args, std::string& err) {
         fs::path errFile = dir / "copy-err.txt";
         std::string cmd = std::string(COCKPIT_RUNNER) + (folder / "cockpit-rush").string() +

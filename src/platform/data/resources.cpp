@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -77,9 +78,21 @@ std::vector<fs::path> DefaultRoots() {
     return Resources::FindRoots({}, looked);
 }
 
+// A root's index of its files, when it carries one: the resource files' paths, one a line, as the
+// packaging writes them. A phone's application package has no folders to look in, so existence and
+// listings come from the index and only the reads go through the asset reader.
+using Index = std::optional<std::set<std::string>>;
+Index ReadIndex(const fs::path& root);
+std::vector<Index> ReadIndexes(const std::vector<fs::path>& roots) {
+    std::vector<Index> out;
+    for (const fs::path& r : roots) out.push_back(ReadIndex(r));
+    return out;
+}
+
 struct State {
     std::unordered_map<std::type_index, Loader> loaders;
     std::vector<fs::path> roots = DefaultRoots();
+    std::vector<Index> indexes = ReadIndexes(roots);
     std::map<Key, std::shared_ptr<void>> cache;
     std::set<Key> failed;  // broken files, reported once
     std::set<Key> missingReported;
@@ -138,6 +151,35 @@ std::shared_ptr<TextAsset> LoadText(const AssetFile& f) {
     return std::make_shared<TextAsset>(std::move(text));
 }
 
+bool HasIndex(const fs::path& root) {
+    std::string text;
+    return TheReader()(root / kAssetIndexName, text);
+}
+
+Index ReadIndex(const fs::path& root) {
+    std::string text;
+    std::error_code ec;
+    if (fs::is_directory(root / kAssetIndexName, ec) || !TheReader()(root / kAssetIndexName, text))
+        return std::nullopt;
+    std::set<std::string> files;
+    std::istringstream lines(text);
+    int skipped = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string norm;
+        if (line.empty()) continue;
+        if (!Normalize(line, norm) || norm.empty()) {
+            ++skipped;
+            continue;
+        }
+        files.insert(norm);
+    }
+    if (skipped)
+        PLOG_WARN("data", (root / kAssetIndexName).string()
+                              << ": " << skipped << " lines name no file inside the root; skipped");
+    return files;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const fs::path& file, std::string& out) {
@@ -148,6 +190,8 @@ bool ReadWholeFile(const fs::path& file, std::string& out) {
 
 void SetAssetFileReader(AssetFileReader reader) {
     TheReader() = reader ? reader : &ReadWithStdio;
+    // A packaged root's index may be readable only through the new reader.
+    state().indexes = ReadIndexes(state().roots);
 }
 
 std::vector<fs::path> Resources::FindRoots(const fs::path& assetsDir, std::string& looked) {
@@ -155,7 +199,7 @@ std::vector<fs::path> Resources::FindRoots(const fs::path& assetsDir, std::strin
     std::error_code ec;
     if (!assetsDir.empty()) {
         looked = assetsDir.string();
-        if (fs::is_directory(assetsDir, ec)) return {assetsDir};
+        if (fs::is_directory(assetsDir, ec) || HasIndex(assetsDir)) return {assetsDir};
         return {};
     }
     fs::path program = ProgramDir();
@@ -165,7 +209,7 @@ std::vector<fs::path> Resources::FindRoots(const fs::path& assetsDir, std::strin
     }
     fs::path beside = program / "assets";
     looked = beside.string();
-    if (fs::is_directory(beside, ec)) return {beside};
+    if (fs::is_directory(beside, ec) || HasIndex(beside)) return {beside};
     return {};
 }
 
@@ -195,6 +239,7 @@ const std::vector<fs::path>& Resources::roots() {
 void Resources::SetRoots(std::vector<fs::path> roots) {
     auto& s = state();
     s.roots = std::move(roots);
+    s.indexes = ReadIndexes(s.roots);
     s.cache.clear();
     s.failed.clear();
     s.missingReported.clear();
@@ -211,18 +256,19 @@ fs::path Resources::FindFile(std::type_index type, std::string_view path) {
     if (it == s.loaders.end() || !Normalize(path, norm) || norm.empty()) return {};
     const Loader& l = it->second;
     std::string bare = StripExtension(l, norm);
-    for (const fs::path& root : s.roots) {
-        if (bare != norm) {
-            fs::path p = root / norm;
+    for (size_t i = 0; i < s.roots.size(); ++i) {
+        const fs::path& root = s.roots[i];
+        const Index& index = s.indexes[i];
+        auto has = [&](const std::string& rel) {
             std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p;
+            return index ? index->count(rel) > 0 : fs::is_regular_file(root / rel, ec);
+        };
+        if (bare != norm) {
+            if (has(norm)) return root / norm;
             continue;
         }
-        for (const std::string& ext : l.extensions) {
-            fs::path p = root / (norm + ext);
-            std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p;
-        }
+        for (const std::string& ext : l.extensions)
+            if (has(norm + ext)) return root / (norm + ext);
     }
     return {};
 }
@@ -268,7 +314,16 @@ std::vector<std::string> Resources::List(std::type_index type, std::string_view 
     std::string norm;
     if (lit == s.loaders.end() || !Normalize(folder, norm)) return {};
     const Loader& l = lit->second;
-    for (const fs::path& root : s.roots) {
+    for (size_t i = 0; i < s.roots.size(); ++i) {
+        const fs::path& root = s.roots[i];
+        if (const Index& index = s.indexes[i]) {
+            std::string prefix = norm.empty() ? "" : norm + "/";
+            for (auto it = index->lower_bound(prefix); it != index->end() && it->starts_with(prefix); ++it) {
+                std::string bare = StripExtension(l, *it);
+                if (bare != *it) found.insert(bare);
+            }
+            continue;
+        }
         std::error_code ec;
         fs::path dir = norm.empty() ? root : root / norm;
         if (!fs::is_directory(dir, ec)) continue;

@@ -59,6 +59,10 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 using AssetFileReader = bool (*)(const std::filesystem::path& file, std::string& out);
 // Null goes back to plain files.
 void SetAssetFileReader(AssetFileReader reader);
+// A root may carry this file: every file under it, one path a line (tools/asset_index.py writes it at
+// install). Then that root's lookups and listings come from the index, not from its folders, as a phone's
+// application package needs; a file added later but not listed is not seen.
+inline constexpr const char* kAssetIndexName = "assets.index";
 
 // What a loader gets: the file found and the resource path it answers.
 struct AssetFile {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/core/core.h"
 #include "platform/data/prefab.h"
@@ -122,3 +123,51 @@ TEST_F(ResourcesTest, OtherFoldersRegisterLoadersAndUnusedAssetsAreReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// An application package: files that exist only inside it, read through the asset reader, with no folder
+// on disk to look in.
+std::map<std::string, std::string>& Package() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+bool ReadFromPackage(const fs::path& file, std::string& out) {
+    auto it = Package().find(file.generic_string());
+    if (it == Package().end()) return false;
+    out = it->second;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(ResourcesTest, AnIndexedRootIsReadFromItsIndexAloneAsInAPackage) {
+    LogCapture log;
+    Package() = {
+        {"/apk/assets/assets.index", "Texts/A.txt\r\nTexts/Sub/C.txt\nMaps/Map0.num\n../escape.txt\n\n"},
+        {"/apk/assets/Texts/A.txt", "from the package"},
+        {"/apk/assets/Texts/Sub/C.txt", "c"},
+        {"/apk/assets/Texts/Unlisted.txt", "not in the index"}};
+    SetAssetFileReader(&ReadFromPackage);
+    std::string looked;
+    EXPECT_EQ(Resources::FindRoots("/apk/assets", looked), std::vector<fs::path>{"/apk/assets"});
+    Resources::SetRoots({"/apk/assets"});
+    ASSERT_TRUE(Resources::Load<TextAsset>("Texts/A"));
+    EXPECT_EQ(Resources::Load<TextAsset>("Texts/A")->text(), "from the package");
+    EXPECT_EQ(Resources::List<TextAsset>("Texts"), (std::vector<std::string>{"Texts/A", "Texts/Sub/C"}));
+    EXPECT_EQ(Resources::List<Number>(""), std::vector<std::string>{"Maps/Map0"});
+    EXPECT_FALSE(Resources::Exists<TextAsset>("Texts/Unlisted"));
+    // Listed but not inside: the loader's own line, no crash.
+    EXPECT_EQ(Resources::Load<Number>("Maps/Map0"), nullptr);
+    EXPECT_EQ(log.Count("lines name no file inside the root", LogLevel::Warning), 1);
+    SetAssetFileReader(nullptr);
+
+    // On disk too the index is what counts: a file beside it but not listed is not seen.
+    Write("Texts/Listed.txt", "yes");
+    Write("Texts/Extra.txt", "no");
+    Write(kAssetIndexName, "Texts/Listed.txt\n");
+    Resources::SetRoots({_tmp});
+    EXPECT_EQ(Resources::List<TextAsset>("Texts"), std::vector<std::string>{"Texts/Listed"});
+    EXPECT_FALSE(Resources::Exists<TextAsset>("Texts/Extra"));
+    EXPECT_EQ(Resources::FindRoots(_tmp / "nothing-here", looked), std::vector<fs::path>{});
+}
