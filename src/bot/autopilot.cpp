@@ -35,6 +35,16 @@ constexpr float kWalkReaction = 0.8f;    // the walking pilot's longest run from
 constexpr float kWalkChargeLead = 1.5f;  // a walk onto the charge pad starts this long before the row
 constexpr float kSideLimit = Activator::kMapSideLimit;
 constexpr float kHorizonSeconds = 5;
+// The boss's blows, timed from its attack's trigger (the clips written by tools/levels/boss.py): the swipe's
+// wave is out from 0.75 s to 1.2 s; the slam's earthquake hits a mecha on the ground 2.5 s in.
+constexpr float kSwipeFrom = 0.75f, kSwipeTo = 1.2f, kQuakeAt = 2.5f;
+// Over the wave once the map has sunk for this long.
+constexpr float kSinkTime = 0.7f;
+// The swipe's wave reaches a mecha at the origin from a boss nearer than this (its reach ahead of the boss,
+// the mecha's half depth and a margin).
+constexpr float kSwipeReach = 30;
+// A run to the gun is worth it for at least this much firing.
+constexpr float kMinShoot = 0.3f;
 
 Game* TheGame() {
     return VHBehaviour::GAME.get();
@@ -216,6 +226,10 @@ void AutoPilot::Begin() {
     _charging = false;
     _panelShown = false;
     _toggleCooldown = 0;
+    _blow = Blow::None;
+    _blowStart = -1;
+    _flySince = -1;
+    _rhythmFrom = -1;
     // A course with nothing in the mecha's way anywhere: walk onto the boost pad and stay there.
     ReadScene();
     int collisions = 0;
@@ -406,34 +420,166 @@ bool AutoPilot::FightBoss() {
     if (!map || !map->isBoss) return false;
     Boss* boss = map->GetComponentInChildren<Boss>();
     bool over = !boss || boss->isDead;
-    // The boss strikes on its rhythm, and its wind-up shows which blow comes: the swipe's wave lands 1 s
-    // into the attack, the slam's earthquake 2.5 s in. The mecha rises for a second, so it takes off before
-    // an attack is due (earlier when the pilot has to run to the fly pad) and stays up until that blow is
-    // over.
-    const float takeOff = _walkOnly ? 1.4f : 0.6f;
+    if (_walkOnly) {
+        FightBossOnFoot(over ? nullptr : boss);
+        return true;
+    }
+    // The boss strikes on its rhythm, and its wind-up shows which blow comes. The mecha takes a moment to
+    // rise, so it takes off before an attack is due and stays up until that blow is over.
+    constexpr float kTakeOff = 0.6f;
     float now = Time::time();
     bool fly = false;
     if (!over) {
+        ReadBlow(boss);
         float due = boss->Timeattack < 0 ? now + 2 : boss->Timeattack + boss->delayAttack;
-        Animator* a = boss->anim();
-        bool slam = a && (a->GetCurrentStateInfo().IsName("Slam") || a->GetNextStateInfo().IsName("Slam"));
-        float blowsOver = slam ? 2.8f : 1.3f;
-        fly = due - now < takeOff || (boss->Timeattack >= 0 && now - boss->Timeattack < blowsOver);
+        bool unread =
+            boss->Timeattack >= 0 && boss->Timeattack != _blowStart && now - boss->Timeattack < 0.5f;
+        fly = due - now < kTakeOff || unread || (_blow == Blow::Swipe && now < _blowStart + kSwipeTo) ||
+              (_blow == Blow::Slam && now < _blowStart + kQuakeAt + 0.15f);
     }
-    if (_walkOnly) {
-        // The pilot runs between the gun's pad and the fly pad; the gun fires only while it stands there.
-        WalkTo(over ? "" : fly ? "Fly" : "Gun");
-    } else {
-        Hold("bFly", fly);
-        Hold("bGun", !over);
-    }
+    Hold("bFly", fly);
+    Hold("bGun", !over);
     if (over) return true;
+    ThrowBombAtBoss();
+    return true;
+}
+
+void AutoPilot::ThrowBombAtBoss() {
     UISystem& ui = _engine.System<UISystem>();
     if (_bombCooldown > 0) --_bombCooldown;
     GameObject* bomb = ui.FindControlObject("bBomb");
     if (_bombCooldown <= 0 && bomb && UISystem::IsInteractableControl(bomb) && ui.ClickByName("bBomb"))
         _bombCooldown = 60;
-    return true;
+}
+
+void AutoPilot::ReadBlow(Boss* boss) {
+    // The blow in progress, read from the boss's wind-up once its attack has started.
+    Animator* a = boss->anim();
+    if (!a || boss->Timeattack < 0 || boss->Timeattack == _blowStart) return;
+    auto is = [&](const char* n) {
+        return a->GetCurrentStateInfo().IsName(n) || a->GetNextStateInfo().IsName(n);
+    };
+    Blow seen = is("Swipe") ? Blow::Swipe : is("Slam") ? Blow::Slam : Blow::None;
+    if (seen == Blow::None) return;
+    _blow = seen;
+    _blowStart = boss->Timeattack;
+}
+
+float AutoPilot::RunTime(const std::string& from, const std::string& to) const {
+    Player* player = ThePlayer();
+    Mecha* mecha = player ? player->mecha() : nullptr;
+    if (!mecha || !mecha->Activator || !player->character) return 0;
+    Transform* root = mecha->Activator->transform();
+    Transform* b = root->Find(to);
+    if (!b) return 0;
+    glm::vec3 a = from.empty() ? player->character->transform()->position() : glm::vec3(0);
+    if (!from.empty()) {
+        Transform* f = root->Find(from);
+        if (!f) return 0;
+        a = f->position();
+    }
+    glm::vec3 d = b->position() - a;
+    // The pad takes the pilot as soon as its capsule overlaps the trigger; the last steps are slower.
+    float run = std::max(0.f, glm::length(glm::vec2{d.x, d.z}) - 0.5f);
+    return run / std::max(0.5f, player->speed) + 0.15f;
+}
+
+bool AutoPilot::OnPad(const std::string& station) const {
+    Player* player = ThePlayer();
+    Mecha* mecha = player ? player->mecha() : nullptr;
+    if (!mecha || !mecha->Activator) return false;
+    Transform* pad = mecha->Activator->transform()->Find(station);
+    auto* a = pad ? pad->gameObject()->GetComponent<Activator>() : nullptr;
+    return a && a->activate();
+}
+
+// On foot, the pilot is one place at a time: on the gun's pad the gun fires (four shots a second, every one
+// into the boss), on a lever's pad the boss turns aside so that its swipe's wave runs past the mecha, on the
+// fly pad the mecha is in the air, above the wave and the earthquake. The swipe shows too late to run to a
+// lever after its wind-up, so the pilot stands on a lever as each attack starts, unless it is flying
+// already; a slam leaves time to shoot before the run to the fly pad for the earthquake.
+void AutoPilot::FightBossOnFoot(Boss* boss) {
+    if (!boss) {
+        _blow = Blow::None;
+        WalkTo("");
+        return;
+    }
+    Player* player = ThePlayer();
+    float now = Time::time();
+    ReadBlow(boss);
+    bool flying = player->isFlyActivated();
+    if (flying && _flySince < 0) _flySince = now;
+    if (!flying) _flySince = -1;
+    // Before its first frame of play the boss's rhythm is not started: the first attack comes 2 s after it.
+    if (boss->Timeattack < 0 && _rhythmFrom < 0) _rhythmFrom = now;
+    float due = boss->Timeattack < 0 ? _rhythmFrom + 2 : boss->Timeattack + boss->delayAttack;
+    // The nearer lever from where the pilot stands.
+    const std::string lever = RunTime("", "LeverL") < RunTime("", "LeverR") ? "LeverL" : "LeverR";
+    // In a chase the levers would swing the walking boss round the arena: there only the fly pad dodges, and
+    // the swipe matters only once the boss has come within its reach.
+    Map* map = TheGame()->map();
+    const bool chase = map && map->chase;
+    const bool inReach = boss->transform()->position().z < kSwipeReach;
+    struct Safe {
+        std::string pad;
+        float by;  // on it by then
+    };
+    std::vector<Safe> safe;  // the pads that dodge what comes; none: nothing to fear yet
+    if (_blow == Blow::Slam && now < _blowStart + kQuakeAt + 0.15f) {
+        safe.push_back({"Fly", _blowStart + kQuakeAt - 0.25f});
+    } else if (_blow == Blow::Swipe && now < _blowStart + kSwipeTo) {
+        // Too late to take off now; stay where the pilot is safe, or take the nearer lever's turn.
+        if (inReach) {
+            bool above = flying && _flySince <= _blowStart + kSwipeFrom - kSinkTime;
+            if (above || chase) safe.push_back({"Fly", now});
+            if (!above && !chase)
+                safe.push_back({OnPad("LeverR") ? "LeverR" : OnPad("LeverL") ? "LeverL" : lever, now});
+        }
+    } else {
+        _blow = Blow::None;
+        // Either blow may come: the fly pad covers both when the mecha is up in time, a lever covers the
+        // swipe (a slam leaves time to run on). Out of the swipe's reach only a slam matters, and it gives
+        // warning.
+        if (inReach) {
+            safe.push_back({"Fly", flying ? due : due + kSwipeFrom - kSinkTime});
+            if (!chase)
+                safe.push_back({OnPad("LeverR")   ? "LeverR"
+                                : OnPad("LeverL") ? "LeverL"
+                                                  : lever,
+                                due - 0.05f});
+        }
+    }
+    std::string want = "Gun";
+    if (!safe.empty()) {
+        // Shoot while there is time to run to the gun, fire a little and be on a safe pad by its time.
+        const Safe* viaGun = nullptr;
+        for (const Safe& c : safe) {
+            float slack = c.by - now - RunTime("", "Gun") - RunTime("Gun", c.pad);
+            if (!viaGun || slack > viaGun->by - now - RunTime("", "Gun") - RunTime("Gun", viaGun->pad))
+                viaGun = &c;
+        }
+        bool shoot = viaGun->by - now - RunTime("", "Gun") - RunTime("Gun", viaGun->pad) > kMinShoot ||
+                     (OnPad("Gun") && now + RunTime("Gun", viaGun->pad) < viaGun->by);
+        if (!shoot) {
+            // Stay on a safe pad the pilot is on (the fly pad while the mecha is up), else run to the one
+            // reached with the most time to spare.
+            const Safe* best = nullptr;
+            for (const Safe& c : safe) {
+                bool here = c.pad == "Fly" ? flying : OnPad(c.pad);
+                if (here) {
+                    best = &c;
+                    break;
+                }
+                if (!best || c.by - RunTime("", c.pad) > best->by - RunTime("", best->pad)) best = &c;
+            }
+            want = best->pad;
+        }
+    }
+    if (Time::frameCount() % 30 == 0)
+        PLOG_DEBUG("bot", "boss life " << boss->life << " blow " << int(_blow) << " to " << want << " due in "
+                                       << due - now << " flying " << flying);
+    WalkTo(want);
+    ThrowBombAtBoss();
 }
 
 void AutoPilot::Tick() {

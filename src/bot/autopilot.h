@@ -17,6 +17,8 @@ class Input;
 
 namespace Varnholt {
 
+class Boss;
+
 class AutoPilot {
   public:
     // walkOnly: the pilot is walked onto the stations with the joystick and nothing else is touched (no
@@ -66,6 +68,14 @@ class AutoPilot {
     void UseTools();
     // On a boss map: fire at the boss and be in the air while its blows land. False on other maps.
     bool FightBoss();
+    // The boss fought on foot: the gun, a lever and the fly pad in turn, as the boss's rhythm asks.
+    void FightBossOnFoot(Boss* boss);
+    void ThrowBombAtBoss();
+    // Notes which blow the boss's latest attack is, once its wind-up shows it.
+    void ReadBlow(Boss* boss);
+    // Seconds the pilot takes to walk from a station's pad (empty: where it stands) onto another's.
+    float RunTime(const std::string& from, const std::string& to) const;
+    bool OnPad(const std::string& station) const;
     // Walks the pilot to a station's pad (or, with an empty name, to the cockpit's centre, a spot off
     // every pad from where each pad is a straight run that crosses no other) and stands there.
     void WalkTo(const std::string& station);
@@ -95,6 +105,11 @@ class AutoPilot {
     glm::vec2 _fingerAt{0};
     int _toggleCooldown = 0;
     int _diveCooldown = 0;
+    enum class Blow { None, Swipe, Slam };
+    Blow _blow = Blow::None;  // the boss's attack in progress
+    float _blowStart = -1;    // its trigger's game time
+    float _flySince = -1;     // since when the mecha has been up
+    float _rhythmFrom = -1;   // when the bot first saw the boss before its rhythm started
 };
 
 }  // namespace Varnholt

@@ -88,6 +88,25 @@ TEST_F(BotTest, WalkingBotWinsTheFirstFiveMapsWithTheJoystickAlone) {
             << lines[size_t(i)];
 }
 
+// Each boss map, started as the sixth level, is won on foot: the gun, a lever and the fly pad in turn,
+// through the joystick alone, over the attack rhythms of the standing, the turning and the chasing boss.
+TEST_F(BotTest, WalkingBotBeatsEveryBossMap) {
+    for (int boss = 0; boss < 3; ++boss)
+        for (int seed : {1, 2}) {
+            SCOPED_TRACE("Boss" + std::to_string(boss) + " seed " + std::to_string(seed));
+            fs::remove_all(dir / "data");
+            std::string out;
+            ASSERT_EQ(Run("--autoplay 1 --bot walk --seed " + std::to_string(seed) +
+                              " --pref LEVEL1=int:6 --pref BOSSLEVEL1=int:" + std::to_string(boss),
+                          out),
+                      0)
+                << out;
+            std::vector<std::string> lines = Lines(out);
+            ASSERT_EQ(lines.size(), 1u) << out;
+            EXPECT_EQ(lines[0].rfind("level 6 Boss" + std::to_string(boss) + " won", 0), 0u) << lines[0];
+        }
+}
+
 TEST_F(BotTest, ValidationFinishesEveryMap) {
     std::string out;
     ASSERT_EQ(Run("--validate-levels", out), 0) << out;

@@ -400,9 +400,9 @@ TEST_F(StationsTest, DiveStationStartsTheLevelInTheAir) {
 }
 
 // The straight run from any station (or the departure point) to any other, walked by the pilot with the
-// joystick on the plain mecha and on the diver, switches on only the station it ends on.
+// joystick on the plain mecha, the diver and the boss fighter, switches on only the station it ends on.
 TEST_F(StationsTest, StraightRunsBetweenStationsCrossNoThirdStation) {
-    for (const char* prefab : {"Prefabs/Mecha", "Prefabs/MechaDiver"}) {
+    for (const char* prefab : {"Prefabs/Mecha", "Prefabs/MechaDiver", "Prefabs/MechaBoss"}) {
         SCOPED_TRACE(prefab);
         MapSpec spec;
         spec.mecha = prefab;

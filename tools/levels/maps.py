@@ -299,7 +299,7 @@ def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
                     components=[mesh("Cube", "#4A5A44")]), arena]
     if items:
         children.append(obj("Items", children=[pickup(x, z, k) for x, z, k in items]))
-    fields = dict(mecha=asset("Prefabs/Mecha"), speedMecha=speed, isBoss=True, chase=chase,
+    fields = dict(mecha=asset("Prefabs/MechaBoss"), speedMecha=speed, isBoss=True, chase=chase,
                   PlatformBoss={"ref": "PlatformBoss", "component": "Transform"})
     return obj(name, components=[comp("Map", **fields)], children=children)
 

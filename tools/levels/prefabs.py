@@ -306,6 +306,17 @@ def mecha_diver():
         "MechaCanvas/PanelControl/Control/bFly": {"active": False}})
 
 
+def mecha_boss():
+    # The same mecha for boss fights: the fly pad beside the gun (where the bomb pad stands on the plain
+    # mecha, the bomb pad takes the fly pad's place), so that a walking pilot steps from firing to flying
+    # over a blow in half a second. The gun sits between the fly pad and the right lever, the three stations a
+    # fight on foot takes.
+    at = {name: xz for name, _, xz, _, _ in STATIONS}
+    place = lambda xz: {"position": [xz[0], 0, xz[1]]}
+    return obj(None, prefab="Prefabs/Mecha", overrides={
+        "Cockpit/Activator/Fly": place(at["Bomb"]), "Cockpit/Activator/Bomb": place(at["Fly"])})
+
+
 def pilot_body():
     mats = [("SkinCharacterSuit", "#F2A93B"), ("SkinCharacterLimbs", "#D98A1E"), ("Visor", "#1C2A3A"),
             ("Boots", "#3A3A3A")]
@@ -400,6 +411,7 @@ def main():
     files = {
         "Mecha": mecha(),
         "MechaDiver": mecha_diver(),
+        "MechaBoss": mecha_boss(),
         "PilotBody": pilot_body(),
         "Pilot": pilot(),
         "Joystick": joystick(),
