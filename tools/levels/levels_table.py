@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Prints the table of docs/levels.md: every normal map with what it teaches, its length at the map's
+"""Prints the tables of docs/levels.md: every normal map with what it teaches, its length at the map's
 speed, its obstacle count, and the win rates of the walking bot (--bot walk) and the panel bot (--bot
-panel) over seeds 1-10 (one level each, started at that map).
+panel) over seeds 1-10 (one level each, started at that map); then every boss map with its boss's rhythm
+and life and both bots' win rates (one level each, the boss map played as the sixth level).
 
     python3 tools/levels/levels_table.py BUILD/cockpit-rush [--seeds 10]
 
@@ -38,12 +39,37 @@ def count(obj, counts):
         count(c, counts)
 
 
-def won(binary, index, seed, bot):
+def won(binary, index, seed, bot, boss=None):
+    """One level by the bot: normal map `index`, or (boss set) boss map `boss` as the sixth level."""
+    prefs = ["LEVEL1=int:%d" % (index + 1), "BOSSLEVELDONE1=int:1"] if boss is None else \
+        ["LEVEL1=int:6", "BOSSLEVEL1=int:%d" % boss]
     with tempfile.TemporaryDirectory() as d:
-        r = subprocess.run([binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--bot", bot, "--data-dir", d,
-                            "--pref", "LEVEL1=int:%d" % (index + 1), "--pref", "BOSSLEVELDONE1=int:1"],
-                           capture_output=True, text=True)
+        args = [binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--bot", bot, "--data-dir", d]
+        for p in prefs:
+            args += ["--pref", p]
+        r = subprocess.run(args, capture_output=True, text=True)
         return " won " in r.stdout
+
+
+def boss_fields(m):
+    """The boss's tuning on a boss map: its attack delay (the prefab's 4 unless overridden) and life."""
+    for c in m["children"]:
+        if c.get("name") != "PlatformBoss":
+            continue
+        for b in c.get("children", []):
+            if b.get("prefab") == "Prefabs/Boss":
+                over = b.get("overrides", {}).get("", {}).get("components", {}).get("Boss", {})
+                return over.get("delayAttack", 4), over.get("life", 100)
+    return 4, 100
+
+
+def boss_kind(m):
+    if m["components"][0].get("chase"):
+        return "walks after the mecha as it backs away"
+    arena = next(c for c in m["children"] if c.get("name") == "PlatformBoss")
+    boss = next(b for b in arena.get("children", []) if b.get("prefab") == "Prefabs/Boss")
+    return "stands facing the mecha" if boss.get("rotation", [0, 180, 0])[1] == 180 else \
+        "starts turned away and turns to the mecha"
 
 
 def main():
@@ -69,6 +95,18 @@ def main():
             i, lessons.get(i, ""), length, speed, round(length / speed), obstacles, walk, args.seeds, panel,
             args.seeds))
         i += 1
+    print()
+    print("| Boss map | Boss | Attacks every | Life | Walk bot wins | Panel bot wins |")
+    print("|---|---|---|---|---|---|")
+    b = 0
+    while os.path.exists(os.path.join(root, "Bosses", "Boss%d.json" % b)):
+        m = json.load(open(os.path.join(root, "Bosses", "Boss%d.json" % b)))
+        delay, life = boss_fields(m)
+        kind = boss_kind(m)
+        walk = sum(won(args.binary, 0, s, "walk", b) for s in range(1, args.seeds + 1))
+        panel = sum(won(args.binary, 0, s, "panel", b) for s in range(1, args.seeds + 1))
+        print("| Boss%d | %s | %g s | %g | %d/%d | %d/%d |" % (b, kind, delay, life, walk, args.seeds, panel, args.seeds))
+        b += 1
 
 
 if __name__ == "__main__":
