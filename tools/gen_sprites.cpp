@@ -486,6 +486,117 @@ Image SkillQuickReload() {  // a bolt inside a turning arrow
     return im;
 }
 
+// ---- skins ----
+
+Image Shirt() {  // a T-shirt: the skin menu's glyph
+    Image im(kIcon, kIcon);
+    im.Draw(Polygon({{40, 18},
+                     {54, 14},
+                     {64, 24},
+                     {74, 14},
+                     {88, 18},
+                     {118, 40},
+                     {104, 62},
+                     {92, 54},
+                     {92, 112},
+                     {36, 112},
+                     {36, 54},
+                     {24, 62},
+                     {10, 40}}),
+            kWhite);
+    im.Erase(Circle(64, 14, 11));  // the neck
+    return im;
+}
+
+// The pilot models' menu pictures (128 x 128, front view), one per model of the catalogue; each carries
+// its model's own shapes: what tells the models apart in the cockpit tells them apart here.
+const Rgba kSuit{0.95, 0.66, 0.23}, kLimbs{0.85, 0.54, 0.12}, kBoots{0.23, 0.23, 0.23};
+const Rgba kVisor{0.11, 0.16, 0.23}, kMetal{0.6, 0.64, 0.68};
+
+void PilotFigure(Image& im) {  // body, arms and legs shared by every model
+    im.Draw(Capsule({42, 68}, {32, 94}, 7), kLimbs);
+    im.Draw(Capsule({86, 68}, {96, 94}, 7), kLimbs);
+    im.Draw(Capsule({55, 96}, {55, 112}, 8), kLimbs);
+    im.Draw(Capsule({73, 96}, {73, 112}, 8), kLimbs);
+    im.Draw(RoundRect(46, 110, 62, 122, 4), kBoots);
+    im.Draw(RoundRect(66, 110, 82, 122, 4), kBoots);
+    im.Draw(RoundRect(42, 60, 86, 102, 12), kSuit);
+}
+
+Image SkinPilot() {
+    Image im(kIcon, kIcon);
+    PilotFigure(im);
+    im.Draw(Circle(64, 40, 21), kSuit);
+    im.Draw(RoundRect(49, 34, 79, 47, 6), kVisor);
+    im.Draw(RoundRect(53, 36, 62, 40, 2), {1, 1, 1, 0.5});
+    return im;
+}
+
+Image SkinRobot() {
+    Image im(kIcon, kIcon);
+    PilotFigure(im);
+    im.Draw(RoundRect(52, 66, 76, 84, 3), kMetal);  // chest panel
+    im.Draw(Circle(58, 75, 3), {1, 0.25, 0.2});
+    im.Draw(Circle(70, 75, 3), {0.3, 0.9, 1});
+    im.Draw(Capsule({64, 22}, {64, 8}, 2.5), kMetal);  // antenna
+    im.Draw(Circle(64, 7, 6), {1, 0.2, 0.2});
+    im.Draw(RoundRect(42, 20, 86, 58, 5), kMetal);  // the box head
+    im.Draw(RoundRect(48, 28, 80, 44, 4), kVisor);
+    im.Draw(Circle(56, 36, 5), {0.25, 0.88, 1});
+    im.Draw(Circle(72, 36, 5), {0.25, 0.88, 1});
+    im.Draw(Rect(52, 49, 76, 52), {0.2, 0.22, 0.25});  // mouth grille
+    return im;
+}
+
+Image SkinAstro() {
+    Image im(kIcon, kIcon);
+    im.Draw(RoundRect(30, 56, 98, 100, 10), {0.85, 0.87, 0.9});  // the backpack behind
+    PilotFigure(im);
+    im.Draw(Circle(64, 38, 30), {0.96, 0.96, 0.97});  // the bubble helmet
+    im.Draw(Circle(64, 40, 21), {0.95, 0.72, 0.22});  // gold visor
+    im.Draw(Polygon({{50, 30}, {58, 24}, {62, 28}, {54, 36}}), {1, 1, 1, 0.7});
+    im.Draw(RoundRect(54, 70, 74, 80, 3), {0.85, 0.87, 0.9});  // chest unit
+    return im;
+}
+
+Image SkinCat() {
+    Image im(kIcon, kIcon);
+    im.Draw(Capsule({84, 98}, {104, 84}, 5), kSuit);  // the tail
+    im.Draw(Capsule({104, 84}, {106, 62}, 5), kSuit);
+    PilotFigure(im);
+    im.Draw(Polygon({{42, 36}, {44, 8}, {64, 26}}), kSuit);  // ears
+    im.Draw(Polygon({{86, 36}, {84, 8}, {64, 26}}), kSuit);
+    im.Draw(Polygon({{47, 30}, {48, 16}, {58, 26}}), {1, 0.62, 0.7});
+    im.Draw(Polygon({{81, 30}, {80, 16}, {70, 26}}), {1, 0.62, 0.7});
+    im.Draw(Circle(64, 42, 22), kSuit);
+    im.Draw(Circle(55, 39, 5), {0.35, 0.8, 0.3});  // eyes
+    im.Draw(Circle(73, 39, 5), {0.35, 0.8, 0.3});
+    im.Draw(Rect(54, 35, 56, 43), kVisor);
+    im.Draw(Rect(72, 35, 74, 43), kVisor);
+    im.Draw(Polygon({{60, 48}, {68, 48}, {64, 53}}), {1, 0.55, 0.65});  // nose
+    for (int side : {-1, 1}) {                                          // whiskers
+        im.Draw(Capsule({64 + side * 8.0, 52}, {64 + side * 26.0, 48}, 1), kWhite);
+        im.Draw(Capsule({64 + side * 8.0, 55}, {64 + side * 26.0, 57}, 1), kWhite);
+    }
+    return im;
+}
+
+Image SkinViking() {
+    Image im(kIcon, kIcon);
+    PilotFigure(im);
+    const Rgba horn{0.93, 0.89, 0.78};
+    im.Draw(Polygon({{44, 34}, {30, 28}, {20, 8}, {34, 16}, {48, 26}}), horn);
+    im.Draw(Polygon({{84, 34}, {98, 28}, {108, 8}, {94, 16}, {80, 26}}), horn);
+    im.Draw(Circle(64, 44, 20), {0.96, 0.78, 0.62});                        // face
+    im.Draw(Intersect(Circle(64, 40, 23), Rect(0, 0, kIcon, 38)), kMetal);  // the helmet
+    im.Draw(Rect(40, 35, 88, 40), {0.45, 0.48, 0.52});                      // its rim
+    im.Draw(Rect(62, 20, 66, 48), {0.45, 0.48, 0.52});                      // nose guard
+    im.Draw(Circle(56, 45, 2.5), kVisor);
+    im.Draw(Circle(72, 45, 2.5), kVisor);
+    im.Draw(Polygon({{44, 50}, {84, 50}, {78, 70}, {64, 80}, {50, 70}}), {0.7, 0.36, 0.12});  // beard
+    return im;
+}
+
 // ---- flags (96 x 64) ----
 
 constexpr int kFW = 96, kFH = 64;
@@ -800,6 +911,8 @@ int main(int argc, char** argv) {
     fs::path flags = sprites / "I18n";
     std::error_code ec;
     fs::create_directories(flags, ec);
+    fs::path skins = sprites / "Skins";
+    fs::create_directories(skins, ec);
 
     const std::vector<Entry> icons = {
         {"Bomb", Bomb},
@@ -923,7 +1036,20 @@ int main(int argc, char** argv) {
         {"VI", FlagVI},
         {"ZH", FlagZH},
     };
+    const std::vector<Entry> skinPictures = {
+        {"Pilot", SkinPilot}, {"Robot", SkinRobot},   {"Astro", SkinAstro},
+        {"Cat", SkinCat},     {"Viking", SkinViking},
+    };
     int failures = 0;
+    if (!Shirt().Save(sprites / "Shirt.png")) {
+        std::fprintf(stderr, "gen_sprites: cannot write Shirt\n");
+        ++failures;
+    }
+    for (const Entry& e : skinPictures)
+        if (!e.make().Save(skins / (e.name + ".png"))) {
+            std::fprintf(stderr, "gen_sprites: cannot write skin %s\n", e.name.c_str());
+            ++failures;
+        }
     for (const Entry& e : icons)
         if (!e.make().Save(sprites / (e.name + ".png"))) {
             std::fprintf(stderr, "gen_sprites: cannot write %s\n", e.name.c_str());

@@ -15,10 +15,13 @@
 #include "menus/menuwin.h"
 #include "menus/uibossprogress.h"
 #include "modules/bonusmodule.h"
+#include "modules/coinmodule.h"
+#include "modules/skinmodule.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/log.h"
 #include "platform/data/prefab.h"
+#include "platform/render/meshrenderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -26,6 +29,37 @@
 using namespace platform;
 
 namespace Varnholt {
+
+namespace {
+
+std::string Hex(const Color& c) {
+    char buf[8];
+    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
+}
+
+// What the pilot wears: the model, the colour skin chosen and the colours the meshes really have.
+nlohmann::json SkinDump() {
+    nlohmann::json j = nlohmann::json::object();
+    if (VHBehaviour::DATAMANAGER) j["color"] = VHBehaviour::DATAMANAGER->GetSkin();
+    Player* pilot = VHBehaviour::PLAYER.get();
+    if (!pilot) return j;
+    if (Character* body = pilot->character.get()) {
+        if (Skin* worn = body->GetComponent<Skin>()) j["model"] = worn->key;
+        if (SkinnedMeshRenderer* r = body->skin())
+            for (const Material& m : r->materials)
+                if (m.name.find("SkinCharacter") != std::string::npos) {
+                    j["pilotColor"] = Hex(m.color);
+                    break;
+                }
+    }
+    if (Mecha* m = pilot->mecha(); m && m->meshRenderer && !m->meshRenderer->materials.empty())
+        j["mechaColor"] = Hex(m->meshRenderer->materials.back().color);
+    return j;
+}
+
+}  // namespace
 
 AppHooks GameAppHooks(const AppOptions& options) {
     AppHooks hooks;
@@ -115,6 +149,9 @@ AppHooks GameAppHooks(const AppOptions& options) {
             }
             j["bonuses"] = list;
         }
+        if (CoinModule::Instance())
+            j["coins"] = {{"total", CoinModule::Total()}, {"current", CoinModule::Current()}};
+        j["skin"] = SkinDump();
     };
     hooks.runBot = [](App& app) { return RunBot(app); };
     return hooks;

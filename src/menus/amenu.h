@@ -8,6 +8,12 @@ namespace Varnholt {
 
 class AMenu : public VHBehaviour {
   public:
+    // "Display" and "Hide" answer by name even before the menu was first shown (a scene's button opens a
+    // hidden menu that has not woken up yet).
+    AMenu() {
+        BindMethod("Display", [this] { Display(); });
+        BindMethod("Hide", [this] { Hide(); });
+    }
     virtual void Display() { gameObject()->SetActive(true); }
     virtual void Hide() { gameObject()->SetActive(false); }
 

@@ -99,6 +99,7 @@ void Player::SetCharacter() {
     if (Map* map = CurrentMap()) speedMecha = speedMap = map->speedMecha;
     _mecha = GetComponentInChildren<Mecha>();
     _bounds = _mecha ? _mecha->GetComponentInChildren<CockpitBounds>() : nullptr;
+    if (_mecha && _hasSkinColors) _mecha->SetColor(mechaColor);
     if (_mecha && _mecha->Departure && character) {
         Transform* body = character->transform();
         body->SetParent(_mecha->Departure.get(), true);
@@ -376,6 +377,7 @@ void Player::CanMove() {
 void Player::SetColors(const Color& col1, const Color& col2) {
     characterColor = baseColor = col1;
     mechaColor = col2;
+    _hasSkinColors = true;
     if (_mecha) _mecha->SetColor(col2);
     if (character) character->SetColor(col1);
 }

@@ -68,6 +68,8 @@ class Player : public VHBehaviour {
     bool isCharacterPlay = true;  // false while the control panel is used instead of the walking pilot
     bool GetHit = false;          // during the knock-back after a hit
     platform::Color characterColor, mechaColor;
+    // Whether SetColors chose the colours (a colour skin): each new mecha then takes mechaColor.
+    bool hasSkinColors() const { return _hasSkinColors; }
 
     // Boosts in force (boost stations and charges), and whether the mecha flies.
     int boostersActivated() const { return _boostersActivated; }
@@ -120,6 +122,7 @@ class Player : public VHBehaviour {
     // The joystick the handler listens to (subscribed once per joystick, not once per level).
     platform::Ref<UiJoystick> _joystick;
     int _joystickListener = 0;
+    bool _hasSkinColors = false;
 };
 
 // A sound effect as the pilot and mecha play them: pitch 0.8 to 1.2, empty key, delta 0.03.

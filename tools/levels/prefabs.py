@@ -13,6 +13,7 @@ import framework_ui
 import boss
 import hazards
 import jsonfmt
+import skins
 from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
                      rigidbody, skinned, text)
 
@@ -317,38 +318,6 @@ def mecha_boss():
         "Cockpit/Activator/Fly": place(at["Bomb"]), "Cockpit/Activator/Bomb": place(at["Fly"])})
 
 
-def pilot_body():
-    mats = [("SkinCharacterSuit", "#F2A93B"), ("SkinCharacterLimbs", "#D98A1E"), ("Visor", "#1C2A3A"),
-            ("Boots", "#3A3A3A")]
-    parts = [
-        part("Hips", "Cube", 0, pos=(0, 0.05, 0), scale=(0.45, 0.25, 0.3)),
-        part("Hips/Spine", "Cube", 0, pos=(0, 0.3, 0), scale=(0.5, 0.55, 0.32)),
-        part("Hips/Spine/Head", "Sphere", 0, scale=(0.42, 0.42, 0.42)),
-        part("Hips/Spine/Head", "Cube", 2, pos=(0, 0.02, 0.17), scale=(0.3, 0.14, 0.1)),
-        part("Hips/Spine/ArmL", "Capsule", 1, pos=(0, -0.25, 0), scale=(0.14, 0.25, 0.14)),
-        part("Hips/Spine/ArmR", "Capsule", 1, pos=(0, -0.25, 0), scale=(0.14, 0.25, 0.14)),
-        part("Hips/LegL", "Capsule", 1, pos=(0, -0.2, 0), scale=(0.16, 0.22, 0.16)),
-        part("Hips/LegR", "Capsule", 1, pos=(0, -0.2, 0), scale=(0.16, 0.22, 0.16)),
-        part("Hips/LegL/Foot", "Cube", 3, scale=(0.18, 0.1, 0.28)),
-        part("Hips/LegR/Foot", "Cube", 3, scale=(0.18, 0.1, 0.28)),
-    ]
-    hips = obj("Hips", pos=(0, 0.8, 0), children=[
-        obj("Spine", pos=(0, 0.15, 0), children=[
-            obj("Head", pos=(0, 0.75, 0)),
-            obj("ArmL", pos=(-0.33, 0.52, 0)),
-            obj("ArmR", pos=(0.33, 0.52, 0), children=[obj("HandRight", pos=(0, -0.5, 0.05))]),
-        ]),
-        obj("LegL", pos=(-0.13, -0.12, 0), children=[obj("Foot", pos=(0, -0.62, 0.05))]),
-        obj("LegR", pos=(0.13, -0.12, 0), children=[obj("Foot", pos=(0, -0.62, 0.05))]),
-    ])
-    return obj("PilotBody", tag="Player", layer=MECHA_LAYER, components=[
-        rigidbody(mass=1, constraints="FreezeRotation"),
-        capsule(PILOT_RADIUS, 1.6, center=[0, 0.8, 0]),
-        animator("Pilot"),
-        comp("Character", HandRight=ref("Model/Hips/Spine/ArmR/HandRight"), Spine=ref("Model/Hips/Spine")),
-    ], children=[obj("Model", components=[skinned(mats, parts)], children=[hips])])
-
-
 def obstacle(name, kind, color):
     # Held still (every axis frozen) until a shockwave or a blast releases it.
     return obj(name, tag="Obstacles", layer=OBSTACLE_LAYER, components=[
@@ -412,7 +381,6 @@ def main():
         "Mecha": mecha(),
         "MechaDiver": mecha_diver(),
         "MechaBoss": mecha_boss(),
-        "PilotBody": pilot_body(),
         "Pilot": pilot(),
         "Joystick": joystick(),
         "Block": obstacle("Block", "Cube", "#C0603A"),
@@ -430,6 +398,7 @@ def main():
     files.update(framework_ui.prefabs())
     files.update(boss.prefabs())
     files.update(bonuses.prefabs())
+    files.update(skins.prefabs())
     for name, o in files.items():
         jsonfmt.write(os.path.join(out, name + ".json"), o)
 
