@@ -10,10 +10,13 @@
 #include "framework/vhconfig.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "hazards/rocks.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
+#include "menus/menuhome.h"
 #include "menus/menuwin.h"
 #include "menus/uibossprogress.h"
+#include "modules/bonusmenu.h"
 #include "modules/bonusmodule.h"
 #include "modules/coinmodule.h"
 #include "modules/skinmodule.h"
@@ -129,11 +132,23 @@ AppHooks GameAppHooks(const AppOptions& options) {
             j["pilot"] = {{"speedMecha", pilot->speedMecha},
                           {"boosts", pilot->boostersActivated()},
                           {"flying", pilot->isFlyActivated()},
-                          {"panel", !pilot->isCharacterPlay}};
+                          {"panel", !pilot->isCharacterPlay},
+                          {"speed", pilot->speed},
+                          {"characterFaster", pilot->characterFaster},
+                          {"drones", pilot->GetComponentsInChildren<DroneBomb>().size()}};
             if (Mecha* m = pilot->mecha())
                 j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
                               {"invincible", m->invincible}, {"shield", m->shield},
                               {"shockwave", m->shockwave},   {"charge", m->charge}};
+        }
+        if (BMReward* offer = game && game->menuHome ? game->menuHome->bonusMenu.get() : nullptr) {
+            nlohmann::json keys = nlohmann::json::array();
+            for (const auto& b : offer->bonusBtn)
+                if (b && b->data && !b->gameObject()->destroyPending()) keys.push_back(b->data->key);
+            j["offer"] = {
+                {"shown", offer->gameObject()->activeInHierarchy()},
+                {"bonuses", keys},
+                {"noThanksShown", offer->bNoThanks && offer->bNoThanks->gameObject()->activeInHierarchy()}};
         }
         if (BonusModule* bm = BonusModule::Instance()) {
             // The catalogue with each bonus's games left (-1: for good) and whether this level offers it.

@@ -11,8 +11,10 @@
 #include "framework/vhmanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
+#include "modules/bonusmodule.h"
 #include "platform/app/app.h"
 #include "platform/data/prefab.h"
+#include "platform/ui/button.h"
 #include "platform/ui/uisystem.h"
 
 namespace Varnholt {
@@ -36,6 +38,7 @@ struct Result {
     bool won = false;
     float seconds = 0;
     bool gaveUp = false;
+    std::string bonuses;  // the bonuses switched on for the level, by key
 };
 
 class Runner {
@@ -59,6 +62,8 @@ class Runner {
                     _result = Result{};
                     _result.level = VHBehaviour::DATAMANAGER ? VHBehaviour::DATAMANAGER->GetLevel() : 0;
                     _result.map = game->map() ? game->map()->gameObject()->name() : "";
+                    for (Bonus* b : BonusModule::GetActiveBonuses())
+                        _result.bonuses += (_result.bonuses.empty() ? "" : ",") + b->key;
                     _levelStart = now;
                 }
                 if (_state == States::Playing && (s == States::Win || s == States::Lose)) {
@@ -70,6 +75,7 @@ class Runner {
                 _since = now;
                 _menuSince = Time::unscaledTime();
                 _clicked = false;
+                _offerTaken = false;
             }
             // An ad on screen: the game is frozen; close it as a player would, once its close button shows.
             if (AdOnScreen()) {
@@ -91,7 +97,7 @@ class Runner {
             }
             switch (s) {
                 case States::Home:
-                    Click("bPlay", now);
+                    Home(now);
                     break;
                 case States::Win:
                     Click("bNext", now);
@@ -118,6 +124,30 @@ class Runner {
     }
 
   private:
+    // At Home with the bonus offer up, a player who likes free power-ups takes one (a rewarded ad, watched
+    // to its end) and plays once the play button is back; declines when no ad could be had.
+    void Home(float now) {
+        auto& ui = _app.engine().System<UISystem>();
+        if (!ui.FindControlObject("bNoThanks")) {
+            Click("bPlay", now);
+            return;
+        }
+        // Earned: the decline button fades away and the play button comes back.
+        if (_offerTaken && !BonusModule::GetActiveBonuses().empty()) return;
+        if (!_offerTaken) {
+            GameObject* offer = ui.FindControlObject("bActivate");
+            Button* b = offer ? offer->GetComponent<Button>() : nullptr;
+            if (b && b->IsInteractable()) {
+                if (now - _since < kMenuDelay) return;
+                _offerTaken = ui.ClickByName("bActivate");
+                _clicked = true;
+                _lastClick = now;
+                return;
+            }
+        }
+        Click("bNoThanks", now);
+    }
+
     bool AdOnScreen() const {
         auto* vh = VHBehaviour::VHMANAGER.get();
         return vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible();
@@ -152,12 +182,14 @@ class Runner {
     float _since = 0, _levelStart = 0, _lastClick = 0, _menuSince = 0;
     float _adSeenAt = -1, _lastAdClick = -10;
     bool _clicked = false;
+    bool _offerTaken = false;  // this Home's bonus offer was pressed
     Result _result;
 };
 
 void Print(const Result& r) {
-    std::printf("level %d %s %s %.1fs\n", r.level, r.map.c_str(),
-                r.gaveUp ? "lost" : (r.won ? "won" : "lost"), double(r.seconds));
+    std::printf("level %d %s %s %.1fs%s%s\n", r.level, r.map.c_str(),
+                r.gaveUp ? "lost" : (r.won ? "won" : "lost"), double(r.seconds),
+                r.bonuses.empty() ? "" : " bonuses ", r.bonuses.c_str());
     std::fflush(stdout);
 }
 

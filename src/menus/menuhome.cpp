@@ -37,8 +37,8 @@ void MenuHome::LateUpdate() {
 
 }  // namespace Varnholt
 
-#include "menus/bmreward.h"
 #include "menus/menugame.h"
+#include "modules/bonusmenu.h"
 #include "platform/data/registry.h"
 PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
     using Varnholt::MenuHome;
@@ -46,4 +46,3 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
         .Field("bSetting", &MenuHome::bSetting)
         .Field("bonusMenu", &MenuHome::bonusMenu);
 }
-PLATFORM_REGISTER_COMPONENT(Varnholt::BMReward) {}

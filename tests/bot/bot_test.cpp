@@ -63,7 +63,7 @@ TEST_F(BotTest, AutoplayWinsTheFirstFiveMapsInOrder) {
     ASSERT_EQ(Run("--autoplay 5 --seed 1", out), 0) << out;
     std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 5u) << out;
-    const std::regex line(R"(level (\d+) (Map\d+) (won|lost) (\d+\.\d)s)");
+    const std::regex line(R"(level (\d+) (Map\d+) (won|lost) (\d+\.\d)s( bonuses [A-Z_,]+)?)");
     for (int i = 0; i < 5; ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[size_t(i)], m, line)) << lines[size_t(i)];
@@ -201,5 +201,46 @@ TEST_F(BotTest, AutoplayGoesThroughTheAdsWhateverTheServiceDoes) {
         EXPECT_EQ(failures > 0, c.displayFailures);
         EXPECT_EQ(played, 1);
         EXPECT_EQ(reached, 1);
+    }
+}
+
+// A bonus offer at Home is taken: the bot presses an offer button, watches the rewarded ad to its end and
+// plays; the two levels after name the bonus, the next Home offers again (nothing is active), and with no
+// ad to be had the bot declines and still plays on.
+TEST_F(BotTest, AutoplayTakesTheBonusOfferAndNamesTheBonusesInItsLevelLines) {
+    struct Case {
+        const char* ads;
+        bool earned;
+    } cases[] = {{"fill=1,latency=0.2", true}, {"fill=0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ads);
+        fs::remove_all(dir / "data");
+        std::string out;
+        ASSERT_EQ(Run(std::string("--autoplay 4 --seed 1 --ads ") + c.ads + " --dump-state " +
+                          (dir / "state.json").string(),
+                      out),
+                  0)
+            << out;
+        std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 4u) << out;
+        const std::regex line(R"(level (\d+) (Map\d+) won (\d+\.\d)s(?: bonuses ([A-Z_]+))?)");
+        std::vector<std::string> bonuses;
+        for (const std::string& l : lines) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+            bonuses.push_back(m[4]);
+        }
+        EXPECT_EQ(bonuses[0], "") << "no offer on level 1";
+        if (c.earned) {
+            EXPECT_NE(bonuses[1], "");
+            EXPECT_EQ(bonuses[2], bonuses[1]) << "the same bonus for two levels";
+            EXPECT_NE(bonuses[3], "") << "a new offer after the two, taken again";
+        } else {
+            for (const std::string& b : bonuses) EXPECT_EQ(b, "");
+        }
+        std::ifstream in(dir / "state.json");
+        auto state = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(state.is_object());
+        EXPECT_EQ(state["ads"]["rewardedsWatched"], c.earned ? 2 : 0);
     }
 }

@@ -164,7 +164,8 @@ TEST_F(SettingsTest, EveryShippedTextExistsInEveryLanguageAndFitsItsBox) {
         }
     ASSERT_GT(keys.size(), 30u);
     // Texts the code writes.
-    for (const char* k : {"LEVEL", "BOSS LEVEL", "BOSS DEFEATED!", "ALL SKILLS UNLOCKED!", "SKILL_UNLOCKED"})
+    for (const char* k : {"LEVEL", "BOSS LEVEL", "BOSS DEFEATED!", "ALL SKILLS UNLOCKED!", "SKILL_UNLOCKED",
+                          "FAST_PILOT", "ENDLESS_CHARGE", "DRONE", "INVINCIBLE", "SHIELD", "SHOCKWAVE"})
         keys[k];
 
     StartRun();

@@ -1,6 +1,6 @@
 """The bonus catalogue (one prefab a bonus: its kind, key and icon) and what the bonuses bring into a level:
 the drone that hovers above the pilot, the shield bubble round the mecha, the invincibility sparkle."""
-from content import asset, comp, mesh, obj, particles
+from content import asset, comp, image, mesh, obj, particles, rect, ref
 
 # Catalogue order: kind, key (also the localisation key of its name), icon.
 CATALOGUE = [
@@ -27,7 +27,7 @@ def drone():
                           children=[obj("Blade", scale=(1.0, 0.04, 0.14), components=[mesh("Cube", "#D0D8E0")]),
                                     obj("Blade2", rot=(0, 90, 0), scale=(1.0, 0.04, 0.14),
                                         components=[mesh("Cube", "#D0D8E0")])]))
-    return obj("Drone", components=[comp("DroneBomb", bomb=asset("Prefabs/Bomb"))], children=[
+    return obj("Drone", scale=0.7, components=[comp("DroneBomb", bomb=asset("Prefabs/Bomb"))], children=[
         obj("Body", scale=(0.9, 0.5, 0.9), components=[mesh("Sphere", "#E8B030")]),
         obj("Eye", pos=(0, -0.1, -0.42), scale=(0.35, 0.2, 0.1), components=[mesh("Cube", "#1C2A3A")]),
         obj("Light", pos=(0, 0.3, 0), scale=0.2, components=[mesh("Sphere", "#FF4040")]),
@@ -46,9 +46,63 @@ def invincible_fx():
         endSizeMultiplier=0.2, endAlphaMultiplier=0)])
 
 
+# ---- the home screen's offer -------------------------------------------------------------------------------
+
+OFFER_BLUE = "#2C63B8"   # white names on it: 6:1
+NO_THANKS_GREY = "#44546E"
+FULL = dict(anchor=(0, 0), anchor_max=(1, 1))
+
+
+def words(name, value, size, box, pos=(0, 0), color="#FFFFFF", translated=True, bold=False):
+    t = comp("Text", text=value, fontSize=size, color=color, alignment="MiddleCenter", raycastTarget=False)
+    if bold:
+        t["bold"] = True
+    comps = [rect(pos, box), t]
+    if translated:
+        comps.append(comp("I18nElement"))
+    return obj(name, layer=5, components=comps)
+
+
+def bonus_button():
+    """One offered bonus: its icon and name on a button that plays a rewarded ad, marked with the video
+    icon until the bonus is earned. The name is written by the code (the bonus's key, translated)."""
+    return obj("BonusButton", layer=5, components=[
+        rect((0, 0), (500, 430)),
+        comp("BonusButton", bActivate=ref("bActivate", "Button"), tName=ref("bActivate/tName", "Text"),
+             iIcon=ref("bActivate/iIcon", "Image"), chest=ref("", "UI_ChestButton")),
+        comp("UI_ChestButton", _videoImage=ref("bActivate/Video", "Image"))], children=[
+        obj("bActivate", layer=5, components=[rect((0, 0), (0, 0), **FULL), image(OFFER_BLUE, "Sprites/Panel"),
+                                              comp("Button")], children=[
+            obj("iIcon", layer=5, components=[rect((0, 55), (220, 220)), image("#FFFFFF", raycast=False)]),
+            words("tName", "", 44, (460, 110), (0, -120), translated=False, bold=True),
+            obj("Video", layer=5, components=[rect((195, 160), (90, 90)),
+                                              image("#FFD04A", "Sprites/Video", raycast=False)])])])
+
+
+def bonus_menu():
+    """The home menu's offer: a panel over the middle of the screen with up to two offer buttons, and the
+    decline button where the play button stands."""
+    return obj("BonusMenu", layer=5, active=False, components=[
+        rect((0, 0), (0, 0), **FULL),
+        comp("BMReward", bNoThanks=ref("Canvas/MenuHome/BonusMenu/bNoThanks", "Button"),
+             _content=ref("Canvas/MenuHome/BonusMenu/Offer/Content", "Transform"),
+             _pfBonusButton=asset("Prefabs/BonusButton"), persistence=2)], children=[
+        obj("Offer", layer=5, components=[rect((0, 1480), (1120, 700), anchor=(0.5, 0)),
+                                          image("#101826D8", "Sprites/Panel", raycast=False)], children=[
+            words("Title", "FREE_BONUS", 72, (1040, 110), (0, 280), "#FFD94D", bold=True),
+            words("Hint", "BONUS_HINT", 44, (1040, 80), (0, 185), "#DDE4F0"),
+            obj("Content", layer=5, components=[
+                rect((0, -70), (1060, 430)),
+                comp("HorizontalLayoutGroup", spacing=40, childAlignment="MiddleCenter")])]),
+        obj("bNoThanks", layer=5, components=[rect((0, 520), (640, 220), anchor=(0.5, 0)),
+                                              image(NO_THANKS_GREY, "Sprites/Panel"), comp("Button")],
+            children=[words("Label", "NO_THANKS", 64, (600, 200))])])
+
+
 def prefabs():
     files = {"Bonus" + kind: bonus(kind, key, sprite) for kind, key, sprite in CATALOGUE}
-    files.update({"Drone": drone(), "ShieldBubble": shield_bubble(), "FxInvincible": invincible_fx()})
+    files.update({"Drone": drone(), "ShieldBubble": shield_bubble(), "FxInvincible": invincible_fx(),
+                  "BonusButton": bonus_button()})
     return files
 
 
