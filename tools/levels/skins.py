@@ -101,9 +101,10 @@ def viking_parts():
     # A round iron helmet with two curved horns, a nose guard and a braided red beard.
     horns = []
     for side in (-1, 1):
-        horns += [part("Hips/Spine/Head", "Capsule", 4, pos=(side * 0.27, 0.12, 0), rot=(0, 0, side * 70),
-                       scale=(0.09, 0.11, 0.09)),
-                  part("Hips/Spine/Head", "Capsule", 4, pos=(side * 0.36, 0.3, 0), rot=(0, 0, side * 15),
+        # A z turn leans a part's top towards -x: the horns lean out, then curl up.
+        horns += [part("Hips/Spine/Head", "Capsule", 4, pos=(side * 0.27, 0.1, 0), rot=(0, 0, -side * 60),
+                       scale=(0.09, 0.12, 0.09)),
+                  part("Hips/Spine/Head", "Capsule", 4, pos=(side * 0.36, 0.26, 0), rot=(0, 0, -side * 12),
                        scale=(0.07, 0.1, 0.07))]
     return torso() + [
         part("Hips/Spine/Head", "Sphere", 6, scale=(0.4, 0.4, 0.4)),
