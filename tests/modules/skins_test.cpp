@@ -158,6 +158,18 @@ TEST_F(SkinsTest, ModelLocksDefaultsAndAnUnknownStoredKey) {
     StartRun();
     SkinModule* m = SkinModule::Instance();
     ASSERT_GE(m->skins.size(), 4u);
+    // Every model has its picture, a gallery button, and a skeleton the pilot's animator drives.
+    std::set<std::string> keys, buttons;
+    for (const Ref<Skin>& s : m->skins) {
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(keys.insert(s->key).second) << "keys are unique: " << s->key;
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::path(COCKPIT_GENERATED_ASSETS) / (s->sprite + ".png")))
+            << s->sprite;
+        EXPECT_TRUE(s->GetComponent<Character>() && s->GetComponent<Character>()->HandRight) << s->key;
+    }
+    for (SkinModelButton* b : menu()->GetComponentsInChildren<SkinModelButton>(true)) buttons.insert(b->key);
+    EXPECT_EQ(buttons, keys);
     EXPECT_EQ(worn(), "PILOT");
     EXPECT_EQ(SkinModule::GetCurrentSkinKey(), m->skins[0]->gameObject()->name()) << "nothing stored yet";
     EXPECT_TRUE(SkinModule::IsSkinUnlocked("PILOT")) << "the first entry counts as unlocked";

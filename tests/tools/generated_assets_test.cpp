@@ -206,6 +206,10 @@ TEST(GeneratedSprites, IconsAndFlagsDecode) {
                              "FI", "FR", "DE", "EL", "IW", "HU", "IS", "IN", "IT", "JA", "KO", "LV",
                              "LT", "NO", "PL", "PT", "RO", "SH", "SK", "SL", "SV", "TH", "TR", "VI"})
         cases.push_back({std::string("Sprites/I18n/") + code + ".png", 96, 64, true});
+    // The skin menu's glyph and a picture for every pilot model.
+    cases.push_back({"Sprites/Shirt.png", 128, 128, false});
+    for (const char* model : {"Pilot", "Robot", "Astro", "Cat", "Viking"})
+        cases.push_back({std::string("Sprites/Skins/") + model + ".png", 128, 128, false});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
