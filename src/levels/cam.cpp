@@ -18,8 +18,8 @@ void Cam::CamInit() {
 
 void Cam::CamBoss() {
     if (!CAM) return;
-    CAM->transform()->SetPosition({0, -3, 8.5f});
-    if (vhCamera) vhCamera->transform()->SetLocalEulerAngles({20, 0, 0});
+    CAM->transform()->SetPosition(kBossRig);
+    if (vhCamera) vhCamera->transform()->SetLocalEulerAngles({kBossTilt, 0, 0});
 }
 
 void Cam::ShowChestCamera(bool isChest) {

@@ -18,6 +18,11 @@ class Cam : public VHBehaviour {
 
     void Start() override;
     void CamInit();
+    // The boss arena's view: the normal rig tilted up a little, so that the cockpit with every station stays
+    // in sight below and the boss's head above (lowered and moved ahead, the camera would look past the
+    // cockpit, and a walking pilot could not see its pads).
+    static constexpr glm::vec3 kBossRig{0, 4, -6};
+    static constexpr float kBossTilt = 25;
     void CamBoss();
     void ShowChestCamera(bool isChest);
     void CamShake(float duration, float shakeAmount);

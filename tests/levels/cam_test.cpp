@@ -67,7 +67,7 @@ TEST_F(CamTest, RigPlacementsMoveTheRigAndTiltTheMainCamera) {
         glm::vec3 rig, tilt;
     } cases[] = {
         {"CamInit", &Cam::CamInit, {0, 0, 0}, {30, 0, 0}},
-        {"CamBoss", &Cam::CamBoss, {0, -3, 8.5f}, {20, 0, 0}},
+        {"CamBoss", &Cam::CamBoss, Cam::kBossRig, {Cam::kBossTilt, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

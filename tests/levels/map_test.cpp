@@ -1,5 +1,10 @@
 #include "core/scene_fixture.h"
+#include "hazards/boss.h"
+#include "levels/cam.h"
 #include "menus/uibossprogress.h"
+#include "pilot/activator.h"
+#include "pilot/mecha.h"
+#include "pilot/player.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 
@@ -29,6 +34,31 @@ struct MapTest : SceneTest {
         EXPECT_TRUE(cam()->vhCamera->gameObject()->activeSelf());
         EXPECT_FALSE(cam()->CameraChest->gameObject()->activeSelf());
     }
+    // What a walking player needs in sight: every station of the mecha, inside the screen and above the
+    // banner strip at its bottom; on a boss map the boss's head too, below its life bar.
+    void ExpectInSight() {
+        Camera* camera = cam()->vhCamera.get();
+        float w = float(Engine::current().screenWidth()), h = float(Engine::current().screenHeight());
+        Mecha* m = player()->mecha();
+        ASSERT_TRUE(camera && m && m->Activator);
+        int seen = 0;
+        for (Transform* t : m->Activator->transform()->children()) {
+            if (!t->gameObject()->activeInHierarchy() || !t->gameObject()->GetComponent<Activator>())
+                continue;
+            glm::vec3 s = camera->WorldToScreenPoint(t->position());
+            EXPECT_GT(s.z, 0) << t->gameObject()->name();
+            EXPECT_TRUE(s.x > 0 && s.x < w && s.y > 0.08f * h && s.y < h)
+                << t->gameObject()->name() << " at " << s.x << ", " << s.y;
+            ++seen;
+        }
+        EXPECT_EQ(seen, 8) << "the eight stations of the plain mecha";
+        if (Boss* boss = game()->map()->GetComponentInChildren<Boss>()) {
+            Transform* head = boss->transform()->Find("Model/Hips/Head");
+            ASSERT_TRUE(head);
+            glm::vec3 s = camera->WorldToScreenPoint(head->position() + glm::vec3(0, 1.6f, 0));
+            EXPECT_TRUE(s.x > 0 && s.x < w && s.y > 0.3f * h && s.y < 0.72f * h) << s.x << ", " << s.y;
+        }
+    }
 };
 
 }  // namespace
@@ -42,7 +72,7 @@ TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
         bool strip;
     } cases[] = {
         {1, "Map0", {0, 0, 0}, 30, true},
-        {6, "Boss0", {0, -3, 8.5f}, 20, false},
+        {6, "Boss0", Cam::kBossRig, Cam::kBossTilt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map);
@@ -50,6 +80,7 @@ TEST_F(MapTest, StartPlacesTheRigByArenaAndSetsUpPickupsStripAndMecha) {
         Frames(1);
         ASSERT_EQ(mapName(), c.map);
         ExpectPlacement(c.rig, c.tilt);
+        ExpectInSight();
         ASSERT_TRUE(UI_BossProgress::Instance());
         // A boss map hides the strip's contents (its first child); the strip itself stays while levels
         // remain.
