@@ -5,6 +5,7 @@
 #include "framework/vhmanager.h"
 #include "modules/skinmodule.h"
 #include "pilot/player.h"
+#include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
@@ -58,6 +59,12 @@ void SkinMenu::Start() {
             });
         });
     }
+}
+
+void SkinMenu::Update() {
+    auto* vh = VHMANAGER.get();
+    if (vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible()) return;
+    if (Input::GetKeyDown("Escape") && bBack && bBack->IsInteractable()) bBack->onClick.Invoke();
 }
 
 // ---- SkinButton -----------------------------------------------------------------------------------------

@@ -30,6 +30,8 @@ class SkinMenu : public AMenu {
     void ApplyStoredColors() const;
 
     void Start() override;
+    // Escape is the back arrow, as in play.
+    void Update() override;
 };
 
 class SkinButton : public VHBehaviour {

@@ -160,8 +160,31 @@ TEST_F(CoinsTest, TheHomeCounterPulsesFromTheOldBalanceToTheNew) {
     EXPECT_NEAR(scale(), 1.f, 1e-4f);
     EXPECT_FALSE(Tween::IsTweening(counter()->_scaler.get()));
 
+    // A plain counter shows the balance at every change, with no pulse.
+    GameObject* label = GameObject::Create("Plain", counter()->transform());
+    auto* plain = label->AddComponent<Coin>();
+    plain->_tCoin = label->AddComponent<Text>();
+    Frames(1);
+    EXPECT_EQ(plain->_tCoin->text(), "70");
+    CoinModule::AddCoins(5);
+    EXPECT_EQ(plain->_tCoin->text(), "75");
+
     // The balance survives a relaunch and is shown at once.
     EndRun();
     StartRun(0);
-    EXPECT_EQ(shown(), "70");
+    EXPECT_EQ(shown(), "75");
+}
+
+// The debug grant is a development build's control: a release build hides it.
+TEST_F(CoinsTest, AReleaseBuildHidesTheDebugGrant) {
+    for (bool development : {true, false}) {
+        SCOPED_TRACE(development);
+        const bool saved = GameUtils::VHManager::developmentBuild;
+        GameUtils::VHManager::developmentBuild = development;
+        StartRun();
+        GameUtils::VHManager::developmentBuild = saved;
+        EXPECT_EQ(engine->System<UISystem>().FindControlObject("bCheatCoin") != nullptr, development);
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
 }

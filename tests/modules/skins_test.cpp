@@ -5,6 +5,7 @@
 #include "core/scene_fixture.h"
 #include "menus/skinmenu.h"
 #include "modules/skinmodule.h"
+#include "platform/input/input.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/services/simulatedads.h"
 #include "platform/ui/button.h"
@@ -128,9 +129,14 @@ TEST_F(SkinsTest, TheChoiceIsKeptAcrossARelaunchOnPilotModelAndEveryNewMecha) {
     SkinModule::SetSkin("CAT");
     EXPECT_EQ(worn(), "CAT");
     EXPECT_EQ(suit(), pilot) << "a new model wears the colour skin in force";
-    // Back goes through an interstitial (none due) and closes the menu.
+    // Back goes through an interstitial (none due) and closes the menu; Escape is the same arrow.
     Tap("bBack");
     EXPECT_FALSE(menu()->gameObject()->activeSelf());
+    OpenMenu();
+    engine->System<Input>().KeyPress("Escape");
+    Frames(2);
+    EXPECT_FALSE(menu()->gameObject()->activeSelf());
+    EXPECT_EQ(state(), States::Home);
 
     EndRun();
     StartRun(0);
