@@ -39,7 +39,9 @@ struct SequenceItem {
 };
 
 // One pooled tween. Plain data; the pool is a deque so references survive tweens created in callbacks.
-struct TweenSlot {
+// What every update of a running tween reads comes first, in three cache lines; the rest (shakes,
+// sequences, set-up only values, callbacks that run at loop ends) follows.
+struct alignas(64) TweenSlot {
     uint32_t gen = 1;
     bool used = false;
     bool killed = false;
@@ -49,34 +51,42 @@ struct TweenSlot {
     bool unscaled = false;
     bool snapping = false;
     bool hasTarget = false;
-    bool hasFrom = false;  // start value given, not read at start
-    bool fadeOut = true;
     TweenKind kind = TweenKind::Call;
     Ease ease = Ease::Unset;
     LoopType loopType = LoopType::Restart;
-    ShakeRandomness shakeMode = ShakeRandomness::Full;
-    uint8_t components = 0;  // generic: how many of the 4 floats are used
     int loops = 1;
     int loopsDone = 0;
-    int vibrato = 10;
-    int jumps = 1;
     float overshoot = kDefaultOvershoot;
     float period = 0;
     float duration = 0;
     float delay = 0;
-    float jumpPower = 0;
-    float randomness = 90;
-    double elapsed = 0;   // own time, delay included
-    double seqLocal = 0;  // sequences: where the last update left the time line (within a loop)
+    double elapsed = 0;  // own time, delay included
+    // Endless or repeated tweens: 1 / duration (for the duration it was taken of) and the loop the last
+    // update fell in, with its start on the time line past the delay (-1: none yet).
+    double reciprocal = 0;
+    float reciprocalOf = -1;
+    int loopIndex = 0;
+    double loopStart = -1;
     uint32_t parent = kNoSlot;
     uint64_t bornPass = 0;
     Ref<Object> target;
     const GameObject* owner = nullptr;  // the target's object; read only while the target is alive
     glm::vec4 from{0}, to{0};
+    std::function<void()> onUpdate;
+
+    std::function<void()> onStart, onStepComplete, onComplete;
+    bool hasFrom = false;  // start value given, not read at start
+    bool fadeOut = true;
+    ShakeRandomness shakeMode = ShakeRandomness::Full;
+    uint8_t components = 0;  // generic: how many of the 4 floats are used
+    int vibrato = 10;
+    int jumps = 1;
+    float jumpPower = 0;
+    float randomness = 90;
+    double seqLocal = 0;  // sequences: where the last update left the time line (within a loop)
     glm::vec3 strength{0};
     std::function<glm::vec4()> get;
     std::function<void(const glm::vec4&)> set;
-    std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
     std::vector<glm::vec3> waypoints;  // shakes
     std::vector<SequenceItem> items;   // sequences
     double joinPoint = 0;              // sequences: where Join puts the next child
@@ -123,7 +133,8 @@ struct TweenImpl {
 
     void Advance(float gameDt, float realDt);
     // Brings slot i to time t of its own time line (delay included), running the callbacks crossed.
-    void Goto(uint32_t i, double t);
+    // `targetChecked`: the caller has just seen its target alive.
+    void Goto(uint32_t i, double t, bool targetChecked = false);
     void Kill(uint32_t i, bool complete);
     void Release(uint32_t i);
     void FlushFrees();

@@ -118,29 +118,30 @@ void TweenImpl::Advance(float gameDt, float realDt) {
     BusyScope scope(*this);
     ++pass;
     inPass = true;
-    size_t n = active.size();
+    // Live top-level entries are kept in order as the pass goes (w trails k). One killed by a later
+    // tween's callback after it was kept stays until the next pass: every reader skips dead entries.
+    size_t n = active.size(), w = 0;
+    auto live = [this](const Entry& e) {
+        const TweenSlot& s = slots[e.index];
+        return s.gen == e.gen && s.used && !s.killed && s.parent == kNoSlot;
+    };
     for (size_t k = 0; k < n; ++k) {
-        uint32_t i = active[k].index, gen = active[k].gen;
-        TweenSlot& s = slots[i];
-        if (s.gen != gen || !s.used || s.killed || s.parent != kNoSlot || s.bornPass == pass || s.paused)
-            continue;
-        if (!TargetAlive(s)) {
-            Kill(i, false);  // its target is gone: no more values, no callbacks
-            continue;
+        const Entry e = active[k];
+        TweenSlot& s = slots[e.index];
+        if (s.gen == e.gen && s.used && !s.killed && s.parent == kNoSlot && s.bornPass != pass && !s.paused) {
+            if (!TargetAlive(s)) {
+                Kill(e.index, false);  // its target is gone: no more values, no callbacks
+            } else if (float dt = s.unscaled ? realDt : gameDt; dt > 0) {  // else frozen with the time scale
+                Goto(e.index, s.elapsed + dt, true);
+                if (s.gen == e.gen && s.used && !s.killed && s.complete) Kill(e.index, false);
+            }
         }
-        float dt = s.unscaled ? realDt : gameDt;
-        if (dt <= 0) continue;  // frozen with the time scale
-        Goto(i, s.elapsed + dt);
-        if (s.gen == gen && s.used && !s.killed && s.complete) Kill(i, false);
+        if (live(e)) active[w++] = e;
     }
     inPass = false;
-    // Compact: keep live top-level entries in order.
-    size_t w = 0;
-    for (const Entry& e : active) {
-        TweenSlot& s = slots[e.index];
-        if (s.gen != e.gen || !s.used || s.killed || s.parent != kNoSlot) continue;
-        active[w++] = e;
-    }
+    // Tweens created by this pass's callbacks.
+    for (size_t k = n; k < active.size(); ++k)
+        if (live(active[k])) active[w++] = active[k];
     active.resize(w);
 }
 
@@ -154,9 +155,9 @@ void TweenImpl::Call(uint32_t i, std::function<void()> TweenSlot::*which) {
     if (s.gen == gen && !(s.*which)) s.*which = std::move(fn);
 }
 
-void TweenImpl::Goto(uint32_t i, double t) {
+void TweenImpl::Goto(uint32_t i, double t, bool targetChecked) {
     TweenSlot& s = slots[i];
-    if (s.killed || !TargetAlive(s)) return;
+    if (s.killed || (!targetChecked && !TargetAlive(s))) return;
     s.elapsed = t;
     if (t < s.delay) {
         if (s.started) {  // rewound by its sequence to before its start
@@ -182,24 +183,48 @@ void TweenImpl::Goto(uint32_t i, double t) {
     double d = s.duration;
     int loop;
     double local;
+    float f;  // how far through its loop, 0..1
     bool done = false;
     if (s.loops >= 0 && p >= d * s.loops - kEndEpsilon) {
         done = true;
         loop = std::max(0, s.loops - 1);
         local = d;
+        f = 1.f;
     } else if (d <= 0) {
         loop = 0;
         local = 0;
+        f = 1.f;
     } else if (s.loops == 1) {
         loop = 0;
         local = p;
+        f = float(p / d);
     } else {
-        loop = int(std::min(std::floor(p / d), 2e9));
-        local = std::clamp(p - loop * d, 0.0, d);
-        if (loop > 0 && local < kEndEpsilon) {
-            // On a loop boundary, give the loop that ends its end value rather than the next one's start.
-            --loop;
-            local = d;
+        if (s.reciprocalOf != s.duration) {
+            s.reciprocalOf = s.duration;
+            s.reciprocal = 1.0 / d;
+            s.loopStart = -1;
+        }
+        double sinceLoopStart = p - s.loopStart;
+        if (s.loopStart >= 0 && sinceLoopStart >= kEndEpsilon && sinceLoopStart < d) {
+            // Still inside the loop of the last update (nearly every frame): no rounding down to find it.
+            loop = s.loopIndex;
+            local = sinceLoopStart;
+            f = float(sinceLoopStart * s.reciprocal);
+        } else {
+            // The loop count and the fraction through it both come from p / d, as a product: a division
+            // is the slowest step of an update. The epsilon at loop boundaries absorbs the bit it may lose.
+            double q = p * s.reciprocal;
+            loop = int(std::min(std::floor(q), 2e9));
+            local = std::clamp(p - loop * d, 0.0, d);
+            f = float(std::clamp(q - double(loop), 0.0, 1.0));
+            if (loop > 0 && local < kEndEpsilon) {
+                // On a loop boundary, give the loop that ends its end value rather than the next one's start.
+                --loop;
+                local = d;
+                f = 1.f;
+            }
+            s.loopIndex = loop;
+            s.loopStart = double(loop) * d;
         }
     }
 
@@ -225,7 +250,6 @@ void TweenImpl::Goto(uint32_t i, double t) {
         SequenceGoto(i, backward ? d - local : local, !backward);
         if (s.killed) return;
     } else {
-        float f = d > 0 ? float(local / d) : 1.f;
         Apply(s, backward ? 1.f - f : f);
     }
     if (s.onUpdate) {

@@ -296,6 +296,23 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
     EXPECT_TRUE(endlessTween.IsActive());
     endlessTween.Complete();  // endless: completes on its end value
     EXPECT_EQ(endless->localScale(), glm::vec3(16));
+
+    // Frames short and long, within a loop, onto its end, across several loops at once: an endless
+    // tween stays on its curve (the update remembers its loop between frames).
+    auto* curve = GameObject::Create("curve")->transform();
+    int steps = 0;
+    Tween::Scale(curve, 2, 0.3f).SetEase(Ease::Linear).SetLoops(-1).OnStepComplete([&] { ++steps; });
+    const double d = 0.3f;
+    double t = 0;
+    for (float dt : {0.05f, 0.05f, 0.2f, 0.01f, 0.7f, 0.04f, 0.3f, 0.001f, 1.25f, 0.3f, 0.02f}) {
+        engine.Frame(dt);
+        t += dt;
+        double loops = std::floor(t / d + 1e-6);
+        double within = t / d - loops;
+        float expected = within < 1e-4 && loops > 0 ? 2.f : float(1 + within);
+        EXPECT_NEAR(curve->localScale().x, expected, 1e-4f) << "at " << t << " s";
+        EXPECT_EQ(steps, int(loops) - (within < 1e-4 && loops > 0 ? 1 : 0)) << "at " << t << " s";
+    }
 }
 
 TEST_F(TweenTest, DelayWaitsAndStartValuesAreReadWhenItStarts) {
