@@ -36,6 +36,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
     if (raw->_typeName.empty() && Component::s_typeNamer)
         if (const std::string* n = Component::s_typeNamer(*raw)) raw->_typeName = *n;
     _components.push_back(std::move(c));
+    ++_componentsVersion;
     if (_scene) _scene->OnComponentAdded(raw);
     return raw;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // GameObject: a named node of the scene with a transform, a tag, a layer, an active flag and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class GameObject final : public Object {
     Component* AddComponent(std::unique_ptr<Component> c);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Grows whenever a component is added, marked for destruction or removed: what a system found among
+    // the components stays true while this is unchanged.
+    uint32_t componentsVersion() const { return _componentsVersion; }
 
     template <class T>
     T* GetComponent() const {
@@ -114,6 +118,7 @@ class GameObject final : public Object {
     Scene* _scene = nullptr;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
+    uint32_t _componentsVersion = 0;
     bool _dontDestroyOnLoad = false;
     int _generation = 0;  // see Scene::spawnGeneration
 };

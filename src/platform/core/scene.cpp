@@ -161,6 +161,7 @@ void Scene::Destroy(Object* o) {
         return;
     }
     o->_destroyPending = true;
+    if (auto* c = dynamic_cast<Component*>(o); c && c->_gameObject) ++c->_gameObject->_componentsVersion;
     // The whole subtree reads as going: searches and tweens skip children of a destroyed object too.
     if (auto* go = dynamic_cast<GameObject*>(o)) {
         std::vector<GameObject*> sub;
@@ -181,6 +182,7 @@ void Scene::DestroyImmediate(Object* o) {
             return;
         }
         c->_destroyPending = true;
+        ++c->_gameObject->_componentsVersion;
         DestroyComponentNow(c);
     }
 }
@@ -213,6 +215,7 @@ void Scene::DestroyComponentNow(Component* c) {
     auto& v = go->_components;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
+    ++go->_componentsVersion;
 }
 
 void Scene::DestroyNow(GameObject* go) {

@@ -38,8 +38,11 @@ const Kind& KindOf(const Component* c) {
 namespace {
 template <class T, bool Kind::*Flag>
 T* FindOn(const GameObject* go) {
+    // The Transform (first on every object) is none of these kinds: passed over without reading it.
+    const Component* transform = go->transform();
     for (auto& c : go->components())
-        if (!c->destroyPending() && KindOf(c.get()).*Flag) return static_cast<T*>(c.get());
+        if (c.get() != transform && !c->destroyPending() && KindOf(c.get()).*Flag)
+            return static_cast<T*>(c.get());
     return nullptr;
 }
 }  // namespace

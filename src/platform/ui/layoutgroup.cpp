@@ -16,8 +16,9 @@ void HorizontalLayoutGroup::Arrange() {
     ArrangeIn(RectTransform::Ensure(gameObject())->rect());
 }
 
-void HorizontalLayoutGroup::ArrangeIn(const Rect& r) {
-    std::vector<RectTransform*> kids;
+void HorizontalLayoutGroup::ArrangeIn(const Rect& r, bool placeChildren) {
+    std::vector<RectTransform*>& kids = _kids;
+    kids.clear();
     for (Transform* c : transform()->children())
         if (c->gameObject()->activeSelf())
             if (auto* rt = uidetail::RectOf(c->gameObject())) kids.push_back(rt);
@@ -28,7 +29,8 @@ void HorizontalLayoutGroup::ArrangeIn(const Rect& r) {
     float n = float(kids.size());
     float share = (innerW - spacing * (n - 1)) / n;
 
-    std::vector<glm::vec2> sizes;
+    std::vector<glm::vec2>& sizes = _sizes;
+    sizes.clear();
     float total = spacing * (n - 1);
     for (RectTransform* k : kids) {
         glm::vec2 s = k->sizeDelta();
@@ -47,7 +49,7 @@ void HorizontalLayoutGroup::ArrangeIn(const Rect& r) {
         float yFromTop = padding.top + (innerH - s.y) * (1.f - align.y);
         glm::vec2 p = k->pivot();
         k->SetDriven({0, 1}, s, {x + s.x * p.x, -(yFromTop + s.y * (1.f - p.y))});
-        k->SyncWith(r);
+        if (placeChildren) k->SyncWith(r);
         x += s.x + spacing;
     }
 }

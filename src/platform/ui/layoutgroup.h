@@ -6,6 +6,10 @@
 // (anchors (0, 1)). A child keeps its own size unless the group controls it: a controlled width is an
 // equal share of the inner width (after spacing), a controlled height the inner height. There is no
 // preferred-size system. The UI's layout pass arranges every frame; Arrange() does it at once.
+#include <vector>
+
+#include <glm/vec2.hpp>
+
 #include "platform/core/component.h"
 #include "platform/ui/recttransform.h"
 
@@ -31,7 +35,11 @@ class HorizontalLayoutGroup final : public Component {
 
   private:
     friend class UISystem;
-    void ArrangeIn(const Rect& self);
+    // `placeChildren` false: the caller (the layout pass) places each child next, against `self`.
+    void ArrangeIn(const Rect& self, bool placeChildren = true);
+    // Kept between calls so the pass, twice a frame, allocates nothing.
+    std::vector<RectTransform*> _kids;
+    std::vector<glm::vec2> _sizes;
 };
 
 }  // namespace platform

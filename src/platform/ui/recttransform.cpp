@@ -30,6 +30,15 @@ RectTransform* RectTransform::parentRectTransform() const {
     return rt;
 }
 
+HorizontalLayoutGroup* RectTransform::layoutGroup() const {
+    const GameObject* go = gameObject();
+    if (_groupFor != go->componentsVersion()) {
+        _group = uidetail::LayoutGroupOf(go);
+        _groupFor = go->componentsVersion();
+    }
+    return _group;
+}
+
 Canvas* RectTransform::drivingCanvas() const {
     Canvas* c = _canvas.get();
     return (c && c->enabled() && c->isRootCanvas()) ? c : nullptr;

@@ -18,6 +18,7 @@
 namespace platform {
 
 class Canvas;
+class HorizontalLayoutGroup;
 class GameObject;
 
 // Where content sits in a rect: texts' alignment and layout groups' child alignment.
@@ -98,6 +99,7 @@ class RectTransform final : public Component {
     friend class UISystem;
     Rect ParentRect() const;
     RectTransform* parentRectTransform() const;
+    HorizontalLayoutGroup* layoutGroup() const;
     Canvas* drivingCanvas() const;
     // Sync against a parent rect the caller already has (the top-down layout pass).
     Rect SyncWith(const Rect& parent) const;
@@ -118,6 +120,10 @@ class RectTransform final : public Component {
     // The parent's RectTransform, looked up again when the parent changes or it dies.
     mutable Ref<RectTransform> _parentRt;
     mutable const Transform* _parentRtFor = nullptr;
+    // The object's layout group (or none), found again only when its components change: the layout pass
+    // then reads no component of an object but its Transform and this.
+    mutable HorizontalLayoutGroup* _group = nullptr;
+    mutable uint32_t _groupFor = ~0u;
     // A Canvas on this object (it tells us), which drives the rect when it is a root canvas.
     Ref<Canvas> _canvas;
 };

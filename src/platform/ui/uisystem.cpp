@@ -51,9 +51,11 @@ void CollectInto(const GameObject* go, std::vector<Graphic*>& out) {
 // Top down, each rect placed in its parent's rect just computed: one sync per object.
 void UISystem::LayoutTree(GameObject* go, const Rect* parentRect) {
     Rect own;
-    if (RectTransform* rt = uidetail::RectOf(go)) own = parentRect ? rt->SyncWith(*parentRect) : rt->rect();
+    RectTransform* rt = uidetail::RectOf(go);
+    if (rt) own = parentRect ? rt->SyncWith(*parentRect) : rt->rect();
     if (!go->activeInHierarchy()) return;  // hidden parts are brought in line when they are read
-    if (auto* group = uidetail::LayoutGroupOf(go); group && group->enabled()) group->ArrangeIn(own);
+    auto* group = rt ? rt->layoutGroup() : uidetail::LayoutGroupOf(go);
+    if (group && group->enabled()) group->ArrangeIn(own, false);  // the children are placed just below
     for (Transform* t : go->transform()->children()) LayoutTree(t->gameObject(), &own);
 }
 

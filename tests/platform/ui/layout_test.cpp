@@ -193,3 +193,35 @@ TEST_F(UiFixture, HorizontalLayoutPositionsChildren) {
         Frame();
     }
 }
+
+// The layout pass remembers which objects have a group: one added later arranges from the next frame, and
+// once destroyed (or replaced) the children are its no more.
+TEST_F(UiFixture, ALayoutGroupAddedOrDestroyedLaterIsSeen) {
+    GameObject* row = Place("row", {600, 1000}, {1000, 300});
+    GameObject* a = Place("a", {0, 0}, {100, 50}, row->transform());
+    GameObject* b = Place("b", {0, 0}, {200, 80}, row->transform());
+    auto* rb = b->GetComponent<RectTransform>();
+    Frame();
+    glm::vec2 origin = row->GetComponent<RectTransform>()->screenRect().min;
+    auto left = [&](GameObject* go) {
+        return go->GetComponent<RectTransform>()->screenRect().min.x - origin.x;
+    };
+    EXPECT_NEAR(left(b), Px({-100, 0}).x, 1e-3f) << "no group yet: centred on the row's corner";
+
+    auto* group = row->AddComponent<HorizontalLayoutGroup>();
+    group->spacing = 15;
+    Frame();
+    EXPECT_NEAR(left(a), 0, 1e-3f);
+    EXPECT_NEAR(left(b), Px({115, 0}).x, 1e-3f);
+
+    Destroy(group);
+    Frame();
+    rb->SetAnchoredPosition(rb->anchoredPosition() + glm::vec2(300, 0));
+    Frame();
+    EXPECT_NEAR(left(b), Px({415, 0}).x, 1e-3f) << "a destroyed group no longer places its children";
+
+    auto* again = row->AddComponent<HorizontalLayoutGroup>();
+    again->spacing = 40;
+    Frame();
+    EXPECT_NEAR(left(b), Px({140, 0}).x, 1e-3f);
+}
