@@ -43,7 +43,10 @@ struct Result {
 
 class Runner {
   public:
-    explicit Runner(App& app) : _app(app), _pilot(app.engine(), app.options().bot == "walk") {}
+    // takeOffers: bonuses offered at Home are taken; a validation declines them, so each map is judged as
+    // it stands.
+    Runner(App& app, bool takeOffers)
+        : _app(app), _pilot(app.engine(), app.options().bot == "walk"), _takeOffers(takeOffers) {}
 
     // Runs until a level ended (won or lost) and the bot took the menu's button back to Home; false when
     // the app stopped first.
@@ -134,7 +137,7 @@ class Runner {
         }
         // Earned: the decline button fades away and the play button comes back.
         if (_offerTaken && !BonusModule::GetActiveBonuses().empty()) return;
-        if (!_offerTaken) {
+        if (_takeOffers && !_offerTaken) {
             GameObject* offer = ui.FindControlObject("bActivate");
             Button* b = offer ? offer->GetComponent<Button>() : nullptr;
             if (b && b->IsInteractable()) {
@@ -182,6 +185,7 @@ class Runner {
     float _since = 0, _levelStart = 0, _lastClick = 0, _menuSince = 0;
     float _adSeenAt = -1, _lastAdClick = -10;
     bool _clicked = false;
+    bool _takeOffers = true;
     bool _offerTaken = false;  // this Home's bonus offer was pressed
     Result _result;
 };
@@ -204,7 +208,7 @@ bool Started(App& app) {
 }
 
 int Autoplay(App& app, int levels) {
-    Runner runner(app);
+    Runner runner(app, true);
     for (int i = 0; i < levels; ++i) {
         Result r;
         if (!runner.PlayOne(r)) return app.options().frames >= 0 && app.shouldStop() ? 0 : 1;
@@ -222,7 +226,7 @@ int Validate(App& app) {
     std::vector<PrefabRef> maps;
     for (int i = 0; i < rm->numberMaps; ++i) maps.push_back(rm->_GetMap(i));
     for (const PrefabRef& b : rm->bossMaps) maps.push_back(b);
-    Runner runner(app);
+    Runner runner(app, false);
     std::vector<std::string> failed;
     for (size_t i = 0; i < maps.size(); ++i) {
         if (!maps[i]) continue;

@@ -199,6 +199,11 @@ void BonusModule::UpdateBonusesOnState(Game::States state) {
                 }
             break;
         case Game::States::Home:
+            // Back from a game left through the back button: its effects end with it too.
+            for (auto& b : _switchedOn)
+                if (b) b->Deactivate();
+            _switchedOn.clear();
+            break;
         case Game::States::None:
             break;
     }

@@ -95,8 +95,8 @@ class BonusModule : public ISingleton<BonusModule> {
     void SetupBonuses();
     int GetBonus(const std::string& key) const;
     void SetBonus(const std::string& key, int value);
-    // Lose and Win count the games down and switch off what the game switched on; Playing switches the
-    // offered active bonuses on.
+    // Lose and Win count the games down; they and Home switch off what the game switched on; Playing
+    // switches the offered active bonuses on.
     void UpdateBonusesOnState(Game::States state);
 
     void Awake() override;

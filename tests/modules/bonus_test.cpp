@@ -191,7 +191,9 @@ TEST_F(BonusTest, TheDroneHoversAboveThePilotOnlyWhileItsBonusIsOn) {
     Play();
     Frames(1);
     EXPECT_EQ(Drones(), 1);
-    game()->SetState(States::Home);  // back from the HUD: Home, then play again
+    game()->SetState(States::Home);  // back from the HUD: no drone over Home, then play again
+    Frames(1);
+    EXPECT_EQ(Drones(), 0);
     Play();
     Frames(1);
     EXPECT_EQ(Drones(), 1);

@@ -36,7 +36,7 @@ def drone():
 
 def shield_bubble():
     # Translucent, round the whole mecha; its scale pulses between 15 and 16.
-    return obj("ShieldBubble", scale=15, components=[mesh("Sphere", "#60C0FF40")])
+    return obj("ShieldBubble", scale=15, components=[mesh("Sphere", "#3AA8FF38")])
 
 
 def invincible_fx():
