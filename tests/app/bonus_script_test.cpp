@@ -65,7 +65,7 @@ TEST_F(BonusScriptTest, ABonusTakenAtHomeActsInTheNextTwoLevelsThenTheOfferRetur
            << "on Win +9 click bAdClose\n"
            << "on Home +1.5 click bPlay\n"
            << "on Home +1 dump " << Path("after") << "\n"
-           << "at 75 quit\n";
+           << "at 95 quit\n";
     script.close();
     std::string cmd = std::string(COCKPIT_BINARY) +
                       " --headless --seed 1 --ads fill=1,latency=0.2 --data-dir " + (dir / "data").string() +
