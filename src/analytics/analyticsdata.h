@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/data/json.h"
 
 namespace Varnholt::GameUtils {
 

@@ -4,9 +4,8 @@
 #include <limits>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/log.h"
+#include "platform/data/json.h"
 #include "platform/data/resources.h"
 #include "platform/services/device.h"
 

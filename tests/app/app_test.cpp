@@ -15,10 +15,9 @@
 #include <sstream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/gameapp.h"
 #include "platform/app/app.h"
+#include "platform/data/json.h"
 #include "platform/data/resources.h"
 
 namespace fs = std::filesystem;

@@ -13,13 +13,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/gameapp.h"
 #include "core/registry_reset.h"
 #include "pilot/player.h"
 #include "platform/app/app.h"
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/input/input.h"
 

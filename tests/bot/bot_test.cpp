@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "bot/bot.h"
 #include "platform/app/app.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/resources.h"
 #include "platform/ui/button.h"

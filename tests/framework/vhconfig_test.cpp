@@ -1,10 +1,9 @@
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "analytics/requestmanager.h"
 #include "framework/vhconfig.h"
 #include "framework_fixture.h"
+#include "platform/data/json.h"
 
 using namespace Varnholt::GameUtils;
 using namespace platform;

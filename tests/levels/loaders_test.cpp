@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "framework/framework_fixture.h"
 #include "levels/aresourcesmanager.h"
+#include "platform/data/json.h"
 
 using namespace Varnholt;
 using namespace platform;

@@ -15,6 +15,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kGravity = 9.81f;
 constexpr double kMaxCyclesPerFrame = 1000;
+// What one system may hold whatever its file asks: an effect needs hundreds, and a count from a damaged
+// or hostile file (two billion) would take all the memory there is.
+constexpr int kParticleCeiling = 100000;
 
 float Mix(float a, float b, float t) {
     return a + (b - a) * t;
@@ -93,10 +96,22 @@ float ParticleSystem::Rand() {
     return float(z >> 40) / float(1 << 24);
 }
 
+int ParticleSystem::Capacity() {
+    if (maxParticles <= kParticleCeiling) return std::max(0, maxParticles);
+    if (!_ceilingLogged) {
+        _ceilingLogged = true;
+        PLOG_WARN("particles", "'" << gameObject()->name() << "': maxParticles " << maxParticles
+                                   << " is more than a system can hold; it keeps at most "
+                                   << kParticleCeiling);
+    }
+    return kParticleCeiling;
+}
+
 void ParticleSystem::EmitAt(int count, double c0, double c1) {
     Transform* tr = transform();
     bool world = simulationSpace == ParticleSpace::World;
-    for (int i = 0; i < count && int(_birth.size()) < std::max(0, maxParticles); ++i) {
+    const int capacity = Capacity();
+    for (int i = 0; i < count && int(_birth.size()) < capacity; ++i) {
         // Direction and start point in the emitter's local frame.
         glm::vec3 dir, pos(0);
         if (shape == ParticleShape::Cone) {

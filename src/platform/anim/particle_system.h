@@ -111,14 +111,16 @@ class ParticleSystem final : public Component {
 
   private:
     void EmitAt(int count, double c0, double c1);  // births spread over the clock span [c0, c1]
+    int Capacity();                                // maxParticles, within what a system may hold
     float Rand();                                  // 0..1
     void Retire();
     std::vector<ParticleSystem*> Family(bool withChildren);
 
     bool _playing = false;
     bool _stopPending = false;  // the stop action waits for the last particle
-    double _clock = 0;          // simulation clock: ages are measured on it
-    double _time = 0;           // seconds since Play, delay included; cycles wrap it for looping systems
+    bool _ceilingLogged = false;
+    double _clock = 0;  // simulation clock: ages are measured on it
+    double _time = 0;   // seconds since Play, delay included; cycles wrap it for looping systems
     double _emitCarry = 0;
     double _nextDeath = 0;
     uint64_t _rng = 0;

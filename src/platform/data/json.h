@@ -17,10 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/json_fwd.h"  // before the library: its integer conversion
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
-#include "platform/data/json_fwd.h"
 
 namespace platform {
 

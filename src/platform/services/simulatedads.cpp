@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/gameobject.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/data/json.h"
 #include "platform/data/resources.h"
 #include "platform/services/eventlog.h"
 #include "platform/ui/ui.h"

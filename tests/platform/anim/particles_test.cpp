@@ -6,6 +6,7 @@
 
 #include "platform/anim/particle_system.h"
 #include "platform/core/core.h"
+#include "platform/core/log.h"
 #include "platform/data/prefab.h"
 #include "platform/data/resources.h"
 
@@ -85,6 +86,22 @@ TEST_F(ParticlesTest, ARateBeyondAnyCountFillsTheSystemAndNoMore) {
     p->rateOverTime = 10;
     Frames(120);
     EXPECT_NEAR(p->particleCount(), 10, 1) << "nothing huge was carried over";
+}
+
+TEST_F(ParticlesTest, ACountBeyondWhatASystemCanHoldIsCappedWithOneLine) {
+    auto* p = Make();
+    p->rateOverTime = 1e30f;
+    p->maxParticles = 2000000000;  // from a damaged file: would take all the memory there is
+    p->startLifetime = 10;
+    LogCapture log;
+    p->Play(false);
+    Frames(3);
+    EXPECT_EQ(p->particleCount(), 100000);
+    EXPECT_EQ(
+        log.Count("'fx': maxParticles 2000000000 is more than a system can hold; it keeps at most 100000",
+                  LogLevel::Warning),
+        1);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(ParticlesTest, StopEndsEmissionAndTheParticlesDieOut) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "platform/data/json.h"
 
 namespace {
 struct RunResult {

@@ -405,4 +405,28 @@ TEST(JsonText, PlainStructsRoundTripAndBadTextFallsBack) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST(JsonText, NumbersAnIntegerCannotHoldAreRefusedAndTheRestConvertAsBefore) {
+    using IntMap = std::map<std::string, int>;
+    // Stored text edited by hand or damaged: a cast of these would be undefined.
+    for (const char* text : {R"({"e": 3.3e130})", R"({"e": -1e20})", R"({"e": 2147483648.0})"}) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        EXPECT_EQ(FromJsonText<IntMap>(text, IntMap{{"fallback", 1}}, "counts"), (IntMap{{"fallback", 1}}));
+        EXPECT_EQ(log.Count("counts: JSON does not fit the expected shape", LogLevel::Warning), 1);
+        EXPECT_EQ(log.Count("does not fit a 32-bit integer"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    EXPECT_EQ(FromJsonText<Session>(R"({"id": "x", "games": 1e40})", Session{"fallback", 0, {}}).id,
+              "fallback");
+    EXPECT_FALSE(JsonTextTo<unsigned>("-1.0"));
+    EXPECT_FALSE(JsonTextTo<long long>("9.3e18"));
+
+    // What fits converts as the library always converted it: whole numbers, fractions cut toward zero.
+    EXPECT_EQ(JsonTextTo<IntMap>(R"({"a": 2147483647.0, "b": -2147483648.0, "c": 3.7, "d": -3.7, "e": 5})"),
+              (IntMap{{"a", 2147483647}, {"b", -2147483647 - 1}, {"c", 3}, {"d", -3}, {"e", 5}}));
+    EXPECT_EQ(JsonTextTo<long long>("9.2e18"), 9200000000000000000LL);
+    EXPECT_EQ(JsonTextTo<unsigned>("-0.5"), 0u);
+    EXPECT_EQ(ToJsonText(IntMap{{"n", -7}}), R"({"n":-7})");
+}
+
 }  // namespace
