@@ -297,3 +297,24 @@ TEST_F(GameTest, RetryKeepsTheMapEvenWhenDrawnAtRandomAndWinningMovesOn) {
     EXPECT_EQ(level(), 9);
     EXPECT_EQ(mapLastName(), mapName()) << "drawn anew and remembered";
 }
+
+// The flow fixture's own promise: a test leaves no folder in the temporary folder, even when a later one
+// in the same process uses the store without opening it.
+TEST(FlowFixture, LeavesNothingInTheTemporaryFolder) {
+    struct Flow : SceneTest {
+        void TestBody() override {}
+    };
+    std::filesystem::path dir;
+    {
+        Flow flow;
+        flow.SetUp();
+        flow.StartRun();
+        flow.Frames(3);
+        dir = flow.dir;
+        flow.TearDown();
+    }
+    PlayerPrefs::SetInt("FLOW_FIXTURE_PROBE", 1);
+    PlayerPrefs::DeleteKey("FLOW_FIXTURE_PROBE");
+    PlayerPrefs::Close();
+    EXPECT_FALSE(std::filesystem::exists(dir)) << dir;
+}

@@ -1,5 +1,7 @@
 #include "framework/vhdatamanager.h"
 
+#include <climits>
+
 #include "framework_fixture.h"
 
 using namespace Varnholt::GameUtils;
@@ -117,6 +119,20 @@ TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
     EXPECT_EQ(data->GetLevelPlayed(), 5);
     EXPECT_EQ(data->GetLevelWon(), 3);
     Log::ClearCategories();
+}
+
+TEST_F(FrameworkTest, CountersEditedToTheEndOfTheirRangeStayThere) {
+    VHDataManager* data = Build()->dataManager.get();
+    for (const std::string* key : {&VHDataManager::INTERSTITIALS_NB, &VHDataManager::REWARDEDS_NB,
+                                   &VHDataManager::LEVEL_PLAYED, &VHDataManager::LEVEL_WON})
+        data->SetInt(*key, INT_MAX);
+    data->IncrementInterstitialsNb();
+    data->IncrementRewardedsNb();
+    data->IncrementLevelPlayed(true);
+    EXPECT_EQ(data->GetInterstitialsNb(), INT_MAX);
+    EXPECT_EQ(data->GetRewardedsNb(), INT_MAX);
+    EXPECT_EQ(data->GetLevelPlayed(), INT_MAX);
+    EXPECT_EQ(data->GetLevelWon(), INT_MAX);
 }
 
 TEST_F(FrameworkTest, DeclinedAnalyticsSendsNoAnalyticsServiceEvent) {

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "ads/ads.h"
 #include "ads/adsmanager.h"
 #include "analytics/abtestingmanager.h"
@@ -115,6 +117,16 @@ TEST_F(FrameworkTest, LaunchCountGrowsOncePerRunInTheRawPreferences) {
     EXPECT_EQ(vh->GetPlayerLaunchCount(), 2);
     EXPECT_FALSE(vh->IsFirstTimeAppLaunched());
     EXPECT_FALSE(PlayerPrefs::HasKey(VHManager::PLAYER_LAUNCH_COUNT + "1")) << "no version suffix";
+}
+
+TEST_F(FrameworkTest, LaunchAndGameCountsEditedToTheirEndStayThere) {
+    PlayerPrefs::SetInt(VHManager::PLAYER_LAUNCH_COUNT, INT_MAX);
+    PlayerPrefs::SetInt(VHManager::PLAYER_GAME_COUNT, INT_MAX);
+    VHManager* vh = Build();
+    vh->OnGameStarted(1);
+    EXPECT_EQ(LaunchCount(), INT_MAX);
+    EXPECT_EQ(GameCount(), INT_MAX);
+    EXPECT_FALSE(vh->IsFirstTimeAppLaunched());
 }
 
 TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAll(*j);
     if (j->is_object() || j->is_array())
         for (const auto& item : *j) ReadAll(item);
-    platform::FromJsonText<Record>(text, Record{}, "record");
+    platform::ToJsonText(platform::FromJsonText<Record>(text, Record{}, "record"));
     platform::JsonTextTo<std::map<std::string, int>>(text);
     platform::DumpJson(*j, 2);
     return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -156,6 +157,14 @@ TEST(MapSeries, BadMapsAreSkippedWithOneLineAndAGapKeepsTheRest) {
             played.push_back(m ? m->rootName() : "(none)");
         }
         EXPECT_EQ(played, (std::vector<std::string>{"Map1", "Map1", "Map3", "Map3", "Map5", "Map5"}));
+        // A level edited to either end of an int still finds a good map.
+        for (int level : {INT_MIN, INT_MAX}) {
+            data->SetInt(DataManager::LEVEL, level);
+            maps->SetMapLast(nullptr);
+            auto m = maps->GetMap();
+            ASSERT_TRUE(m) << level;
+            EXPECT_TRUE(m->RootHas("Map")) << level;
+        }
         EXPECT_EQ(log.Count("Maps/Map0 is missing or cannot be read; it is skipped", LogLevel::Error), 1);
         EXPECT_EQ(log.Count("Maps/Map2 has no Map on its root object; it is skipped", LogLevel::Error), 1);
         EXPECT_EQ(log.Count("Maps/Map4 is missing or cannot be read; it is skipped", LogLevel::Error), 1);
