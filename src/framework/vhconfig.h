@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "platform/data/json_fwd.h"
 
 namespace Varnholt::GameUtils {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/app/script.h"
 #include "platform/core/engine.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 
