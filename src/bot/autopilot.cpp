@@ -440,16 +440,29 @@ bool AutoPilot::FightBoss() {
     Hold("bFly", fly);
     Hold("bGun", !over);
     if (over) return true;
-    ThrowBombAtBoss();
+    UseHudOnBoss(false);
     return true;
 }
 
-void AutoPilot::ThrowBombAtBoss() {
+void AutoPilot::UseHudOnBoss(bool ram) {
+    // The HUD's buttons are a walking player's too: a bomb at hand is thrown at the boss, and a charge rams
+    // it as a blow lands (nothing hurts a charging mecha, and the boss takes a hit each time its body meets
+    // the mecha's front).
     UISystem& ui = _engine.System<UISystem>();
     if (_bombCooldown > 0) --_bombCooldown;
     GameObject* bomb = ui.FindControlObject("bBomb");
     if (_bombCooldown <= 0 && bomb && UISystem::IsInteractableControl(bomb) && ui.ClickByName("bBomb"))
         _bombCooldown = 60;
+    GameObject* charge = ui.FindControlObject("bCharge");
+    Player* player = ThePlayer();
+    if (!ram || !charge || !UISystem::IsInteractableControl(charge) || !player || !player->mecha() ||
+        player->mecha()->charge)
+        return;
+    float now = Time::time();
+    bool lands =
+        (_blow == Blow::Swipe && now > _blowStart + kSwipeFrom - 0.1f && now < _blowStart + kSwipeTo) ||
+        (_blow == Blow::Slam && std::abs(now - (_blowStart + kQuakeAt - 0.2f)) < 0.1f);
+    if (lands) ui.ClickByName("bCharge");
 }
 
 void AutoPilot::ReadBlow(Boss* boss) {
@@ -579,7 +592,7 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
         PLOG_DEBUG("bot", "boss life " << boss->life << " blow " << int(_blow) << " to " << want << " due in "
                                        << due - now << " flying " << flying);
     WalkTo(want);
-    ThrowBombAtBoss();
+    UseHudOnBoss(true);
 }
 
 void AutoPilot::Tick() {

@@ -70,7 +70,8 @@ class AutoPilot {
     bool FightBoss();
     // The boss fought on foot: the gun, a lever and the fly pad in turn, as the boss's rhythm asks.
     void FightBossOnFoot(Boss* boss);
-    void ThrowBombAtBoss();
+    // The HUD against the boss: bombs, and with `ram` charges timed to its blows.
+    void UseHudOnBoss(bool ram);
     // Notes which blow the boss's latest attack is, once its wind-up shows it.
     void ReadBlow(Boss* boss);
     // Seconds the pilot takes to walk from a station's pad (empty: where it stands) onto another's.

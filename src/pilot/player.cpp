@@ -12,6 +12,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "hazards/blast.h"
+#include "hazards/boss.h"
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
@@ -36,6 +37,10 @@ namespace {
 
 // Where bombs look for targets: 0 to 50 ahead of the mecha, 12.5 to either side, up to 15 high.
 constexpr glm::vec3 kTargetCenter{0, 7.5f, 20};
+// A ram stops with the boss's body this far ahead of the mecha's centre: into the mecha's front, over the
+// drill's volume at rest. The mecha steps back after it at this speed.
+constexpr float kRamFront = 1.4f;
+constexpr float kRamReturnSpeed = 30;
 constexpr glm::vec3 kTargetHalfExtents{12.5f, 7.5f, 30};
 constexpr int kObstacleMask = 1 << GameLayers::kObstacles;
 
@@ -217,10 +222,41 @@ void Player::FixedUpdate() {
     }
     Map* map = CurrentMap();
     if (!map) return;
-    if (GetHit && !map->PlatformBoss)
+    if (map->PlatformBoss)
+        MoveBossArena(map, dt);
+    else if (GetHit)
         map->transform()->Translate({0, 0, 60 * dt}, Space::World);
     else
         map->transform()->Translate({0, 0, -speedMecha * dt}, Space::World);
+}
+
+// A charge at a boss is a ram: the arena comes at the charge's speed only until the front of the boss's
+// body reaches into the mecha's front, where the drill rests (a "Destroyer" contact, one hit), and the mecha
+// bounces back to where its own speed would have kept it, to ram again while the charge lasts. Charging on
+// would carry the boss behind the mecha, out of reach of every weapon for the rest of the level.
+void Player::MoveBossArena(Map* map, float dt) {
+    if (_ramMap.get() != map) {
+        _ramMap = map;
+        _ramDebt = 0;
+        _ramBounce = false;
+    }
+    float own = -map->speedMecha * dt;  // the map's own step along world z
+    float step = -speedMecha * dt;
+    bool charging = _mecha && _mecha->charge;
+    if (charging && !_ramBounce) {
+        Boss* boss = map->GetComponentInChildren<Boss>();
+        auto* body = boss ? boss->GetComponent<Collider>() : nullptr;
+        float room = body ? kRamFront - body->bounds().min().z : -1e9f;
+        if (step < 0 && step <= room) {
+            step = std::min(0.f, room);
+            _ramBounce = true;
+        }
+    } else if (_ramDebt > 0) {
+        step = own + std::min(_ramDebt, kRamReturnSpeed * dt);
+    }
+    _ramDebt = std::max(0.f, _ramDebt + own - step);
+    if (_ramDebt <= 0) _ramBounce = false;
+    map->transform()->Translate({0, 0, step}, Space::World);
 }
 
 // ---- Player: travel speed -------------------------------------------------------------------------------

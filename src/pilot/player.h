@@ -20,6 +20,7 @@ namespace Varnholt {
 class Mecha;
 class CockpitBounds;
 class Bomb;
+class Map;
 
 class Character : public VHBehaviour {
   public:
@@ -110,6 +111,8 @@ class Player : public VHBehaviour {
     void SetMechaAnimatorSpeed(float s);
     // Standing upright on the mecha's departure point, at rest.
     void PutOnDeparture();
+    // A boss map's travel: the map's own speed, and a charge that rams the boss and never passes it.
+    void MoveBossArena(Map* map, float dt);
 
     platform::Ref<Mecha> _mecha;
     platform::Ref<CockpitBounds> _bounds;  // the mecha's cockpit, where the pilot's feet stay
@@ -123,6 +126,11 @@ class Player : public VHBehaviour {
     platform::Ref<UiJoystick> _joystick;
     int _joystickListener = 0;
     bool _hasSkinColors = false;
+    // How much nearer than its own speed would bring it a charge has pulled the boss's arena, to step back
+    // once the charge is over; for the map it was measured on.
+    float _ramDebt = 0;
+    bool _ramBounce = false;  // a ram met the boss: back first
+    platform::Ref<Map> _ramMap;
 };
 
 // A sound effect as the pilot and mecha play them: pitch 0.8 to 1.2, empty key, delta 0.03.

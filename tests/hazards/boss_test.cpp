@@ -215,3 +215,35 @@ TEST_F(BossTest, AChasingBossWalksOnWhileItDies) {
     EXPECT_TRUE(b->isDead);
     EXPECT_NEAR(z0 - b->transform()->localPosition().z, 12, 0.3f);
 }
+
+// A charge at the boss is a ram: the boss takes a hit where its body meets the mecha's front and is never
+// carried past it (behind the mecha no weapon would reach it again); the mecha bounces back and rams again
+// while the charge lasts, and afterwards stands where the map's own speed keeps it.
+TEST_F(BossTest, AChargeRamsTheBossAndNeverCarriesItPast) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        float speed, z;
+        int rams;  // at least, in 2 s of charge (the chasing boss is farther away)
+    } cases[] = {{"standing", "", 0, 12, 3}, {"chase", "\"chase\": true", -5, 45, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadBoss(c.fields, c.speed, c.z);
+        boss()->attackType.clear();
+        Play();
+        Boss* b = boss();
+        float mapZ = mapT()->position().z, start = Time::time();
+        player()->ChargeSpeed(2);
+        float nearest = 1e9f;
+        for (int i = 0; i < 100; ++i) {  // 2 s
+            Frames(1);
+            nearest = std::min(nearest, b->GetComponent<Collider>()->bounds().min().z);
+        }
+        EXPECT_FALSE(mecha()->charge);
+        EXPECT_GT(nearest, 0) << "the boss's body never reaches past the mecha's centre";
+        EXPECT_LE(b->life, 100 - float(c.rams) * Boss::kContactDamage) << "rams again while the charge lasts";
+        Frames(50);
+        // Back where the map's own speed keeps it (moving away at 5 in the chase).
+        EXPECT_NEAR(mapT()->position().z, mapZ - c.speed * (Time::time() - start), 0.15f);
+    }
+}
