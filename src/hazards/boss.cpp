@@ -55,6 +55,10 @@ void Boss::Move(float dt) {
 }
 
 void Boss::Update() {
+    // The life bar belongs to the fight: behind the home, win and lose menus it would sit across their
+    // titles and buttons.
+    if (rectHP && rectHP->gameObject()->activeSelf() != IsPlaying())
+        rectHP->gameObject()->SetActive(IsPlaying());
     if (!IsPlaying()) return;
     float now = Time::time();
     Move(Time::deltaTime());
