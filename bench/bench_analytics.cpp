@@ -62,10 +62,16 @@ void FrameWithHungApi(benchmark::State& state) {
     HungServer hung;
     std::string hungUrl = Base(hung.port), noneUrl = Base(ClosedPort());
     Level level;
+    // The bot's decisions and the start of a new level when one ends are not the frame's: they would
+    // fall on whichever side is running at the time.
     auto frame = [&] {
-        double bot = level.Frame();
-        if (!level.playing()) level.Restart();
-        return bot;
+        double notOwn = level.Frame();
+        if (!level.playing()) {
+            double t0 = figures::ThreadCpuNs();
+            level.Restart();
+            notOwn += figures::ThreadCpuNs() - t0;
+        }
+        return notOwn;
     };
     figures::Interleave(state, 120, frame, frame, [&](bool hungSide) {
         GameUtils::RequestManager::URL_PROD = hungSide ? hungUrl : noneUrl;
@@ -103,6 +109,6 @@ void SessionPost(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FrameWithHungApi)->Name("ratio/frame_with_hung_api_vs_none")->Iterations(10);
+BENCHMARK(FrameWithHungApi)->Name("ratio/frame_with_hung_api_vs_none")->Iterations(40);
 BENCHMARK(SessionPost)->Name("metric/session_post_ms/ms")->Iterations(20);
 BENCHMARK_MAIN();

@@ -43,27 +43,36 @@ double Call(F& f) {
     }
 }
 
-// One iteration runs `block` calls of `num`, then `block` calls of `den`, each side timed on the thread's
-// CPU clock, so a change in the machine's load falls on both sides alike. Reports "value" (the ratio of
-// the sides' totals) and each side's cost per call in microseconds. `between` runs untimed after each
-// side's block (to switch a shared setup from one side to the other); it gets true before `num` runs.
-// A side that returns a double says how many of its nanoseconds were not its own (a bot's decisions).
+// One iteration runs `block` calls of `num` and `block` calls of `den`, each side timed on the thread's
+// CPU clock, so a change in the machine's load falls on both sides alike; the sides take turns at going
+// first (ABBA), so a cost that drifts as the iterations go (a level played on) falls on both alike too.
+// Reports "value" (the ratio of the sides' totals) and each side's cost per call in microseconds.
+// `between` runs untimed before each side's block (to switch a shared setup from one side to the
+// other); it gets true before `num` runs. A side that returns a double says how many of its nanoseconds
+// were not its own (a bot's decisions, a level started again).
 template <class Num, class Den, class Between>
 void Interleave(benchmark::State& state, int block, Num&& num, Den&& den, Between&& between) {
     double numNs = 0, denNs = 0;
     int64_t calls = 0;
-    for (auto _ : state) {
-        between(true);
+    auto run = [&](auto& side) {
         double t0 = ThreadCpuNs(), skip = 0;
-        for (int i = 0; i < block; ++i) skip += Call(num);
-        double t1 = ThreadCpuNs();
-        numNs += t1 - t0 - skip;
-        between(false);
-        double t2 = ThreadCpuNs();
-        skip = 0;
-        for (int i = 0; i < block; ++i) skip += Call(den);
-        double t3 = ThreadCpuNs();
-        denNs += t3 - t2 - skip;
+        for (int i = 0; i < block; ++i) skip += Call(side);
+        return ThreadCpuNs() - t0 - skip;
+    };
+    bool numFirst = true;
+    for (auto _ : state) {
+        if (numFirst) {
+            between(true);
+            numNs += run(num);
+            between(false);
+            denNs += run(den);
+        } else {
+            between(false);
+            denNs += run(den);
+            between(true);
+            numNs += run(num);
+        }
+        numFirst = !numFirst;
         calls += block;
     }
     if (denNs <= 0) return state.SkipWithError("the peer side took no time");

@@ -2,10 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -13,12 +18,18 @@
 namespace platform {
 namespace {
 
+// The transfers run on a thread of their own: connecting, sending, waiting on a silent server and reading
+// the answer cost the frame nothing. The main thread hands requests over and, once a frame (Poll), takes
+// the finished ones; only then does a request read as done, so an answer always arrives at the same point
+// of a frame.
+
+// A transfer as the network thread holds it.
 struct Transfer {
+    Http::Id id = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string body;  // kept alive for the whole transfer: curl reads it in place
     HttpResponse response;
-    bool done = false;
 };
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -26,50 +37,153 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-struct Client {
-    CURLM* multi = nullptr;
-    Http::Id next = 1;
-    std::map<Http::Id, std::unique_ptr<Transfer>> transfers;
-    int running = 0;
-    // Until this moment nothing needs curl's attention unless a socket is ready: transfers that wait on a
-    // silent server then cost one poll of their sockets a frame, not a turn of every transfer.
-    std::chrono::steady_clock::time_point quietUntil{};
-    bool started = false;  // a transfer was added since the last turn
-    uint64_t polledFrame = ~uint64_t(0);
+void Release(Transfer& t) {
+    if (t.easy) curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    if (t.headers) curl_slist_free_all(t.headers);
+    t.headers = nullptr;
+}
 
+class Client {
+  public:
     Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi = curl_multi_init();
+        _multi = curl_multi_init();
     }
     ~Client() {
-        for (auto& [id, t] : transfers) Release(*t);
-        transfers.clear();
-        if (multi) curl_multi_cleanup(multi);
+        if (_thread.joinable()) {
+            {
+                std::lock_guard lock(_mutex);
+                _stop = true;
+            }
+            curl_multi_wakeup(_multi);
+            _thread.join();
+        }
+        for (auto& t : _incoming) Release(*t);
+        if (_multi) curl_multi_cleanup(_multi);
         curl_global_cleanup();
     }
-    void Release(Transfer& t) {
-        if (t.easy) {
-            if (!t.done) curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
-            t.easy = nullptr;
+
+    // Main thread: what it knows of each request (its answer once Poll has seen it finish).
+    struct Entry {
+        bool done = false;
+        HttpResponse response;
+    };
+    std::map<Http::Id, Entry> entries;
+    Http::Id next = 1;
+    uint64_t polledFrame = ~uint64_t(0);
+    bool sent = false;  // a request was handed over since the last poll
+
+    bool ready() const { return _multi != nullptr; }
+
+    void Start(std::unique_ptr<Transfer> t) {
+        {
+            std::lock_guard lock(_mutex);
+            _incoming.push_back(std::move(t));
+            if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
         }
-        if (t.headers) curl_slist_free_all(t.headers);
-        t.headers = nullptr;
+        curl_multi_wakeup(_multi);
     }
-    void Finish(Transfer& t, CURLcode code) {
-        curl_multi_remove_handle(multi, t.easy);
-        t.done = true;
-        if (code != CURLE_OK) {
-            t.response.status = 0;
-            t.response.error = curl_easy_strerror(code);
-        } else {
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    void Abandon(Http::Id id) {
+        {
+            std::lock_guard lock(_mutex);
+            _abandoned.push_back(id);
         }
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
-        if (t.headers) curl_slist_free_all(t.headers);
-        t.headers = nullptr;
+        curl_multi_wakeup(_multi);
     }
+    // The answers finished since the last call.
+    std::vector<std::pair<Http::Id, HttpResponse>> TakeFinished() {
+        if (_finishedCount.load(std::memory_order_acquire) == 0) return {};
+        std::vector<std::pair<Http::Id, HttpResponse>> out;
+        std::lock_guard lock(_mutex);
+        _finishedCount.store(0, std::memory_order_relaxed);
+        out.swap(_finished);
+        return out;
+    }
+    // Blocks until something finishes or `until` passes.
+    void WaitForFinished(std::chrono::steady_clock::time_point until) {
+        std::unique_lock lock(_mutex);
+        _finishedChanged.wait_until(lock, until, [this] { return !_finished.empty(); });
+    }
+
+  private:
+    // The network thread: adds handed-over transfers, drops abandoned ones, lets curl work, and sleeps in
+    // curl_multi_poll until a socket is ready, one of curl's timers is due or the main thread wakes it.
+    void Run() {
+        std::map<Http::Id, std::unique_ptr<Transfer>> running;
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> incoming;
+            std::vector<Http::Id> abandoned;
+            {
+                std::lock_guard lock(_mutex);
+                if (_stop) break;
+                incoming.swap(_incoming);
+                abandoned.swap(_abandoned);
+            }
+            for (auto& t : incoming) {
+                if (CURLMcode mc = curl_multi_add_handle(_multi, t->easy); mc != CURLM_OK) {
+                    t->response.error = curl_multi_strerror(mc);
+                    Release(*t);
+                    Finish(t->id, std::move(t->response));
+                    continue;
+                }
+                Http::Id id = t->id;
+                running.emplace(id, std::move(t));
+            }
+            for (Http::Id id : abandoned) {
+                auto it = running.find(id);
+                if (it == running.end()) continue;  // finished already: its answer is dropped by the owner
+                curl_multi_remove_handle(_multi, it->second->easy);
+                Release(*it->second);
+                running.erase(it);
+            }
+            int still = 0;
+            curl_multi_perform(_multi, &still);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(_multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                void* priv = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                auto it = running.find(static_cast<Http::Id>(reinterpret_cast<uintptr_t>(priv)));
+                if (it == running.end()) continue;
+                Transfer& t = *it->second;
+                if (msg->data.result != CURLE_OK) {
+                    t.response.status = 0;
+                    t.response.error = curl_easy_strerror(msg->data.result);
+                } else {
+                    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+                }
+                curl_multi_remove_handle(_multi, t.easy);
+                Release(t);
+                Finish(t.id, std::move(t.response));
+                running.erase(it);
+            }
+            curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& [id, t] : running) {
+            curl_multi_remove_handle(_multi, t->easy);
+            Release(*t);
+        }
+    }
+    void Finish(Http::Id id, HttpResponse response) {
+        {
+            std::lock_guard lock(_mutex);
+            _finished.emplace_back(id, std::move(response));
+            _finishedCount.store(_finished.size(), std::memory_order_release);
+        }
+        _finishedChanged.notify_all();
+    }
+
+    CURLM* _multi = nullptr;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _finishedChanged;
+    // Shared with the network thread, under _mutex.
+    std::vector<std::unique_ptr<Transfer>> _incoming;
+    std::vector<Http::Id> _abandoned;
+    std::vector<std::pair<Http::Id, HttpResponse>> _finished;
+    bool _stop = false;
+    std::atomic<size_t> _finishedCount{0};  // read without the lock: a frame with nothing new takes none
 };
 
 Client& client() {
@@ -81,18 +195,17 @@ Client& client() {
 
 Http::Id Http::Send(HttpRequest request) {
     Client& c = client();
-    auto t = std::make_unique<Transfer>();
     Id id = c.next++;
-    t->easy = curl_easy_init();
-    if (!t->easy || !c.multi) {
-        t->done = true;
-        t->response.error = "the HTTP client could not start";
-        if (t->easy) curl_easy_cleanup(t->easy);
-        t->easy = nullptr;
-        c.transfers.emplace(id, std::move(t));
+    Client::Entry& entry = c.entries[id];
+    CURL* e = c.ready() ? curl_easy_init() : nullptr;
+    if (!e) {
+        entry.done = true;
+        entry.response.error = "the HTTP client could not start";
         return id;
     }
-    CURL* e = t->easy;
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     // Threaded name lookups never raise signals; the default would use alarm() and could abort a frame.
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -118,91 +231,67 @@ Http::Id Http::Send(HttpRequest request) {
         t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
-    if (CURLMcode mc = curl_multi_add_handle(c.multi, e); mc != CURLM_OK) {
-        t->done = true;
-        t->response.error = curl_multi_strerror(mc);
-        curl_easy_cleanup(e);
-        t->easy = nullptr;
-        curl_slist_free_all(t->headers);
-        t->headers = nullptr;
-    }
-    c.transfers.emplace(id, std::move(t));
-    c.started = true;
+    c.Start(std::move(t));
+    c.sent = true;
     return id;
 }
 
 void Http::PollFrame() {
-    // Several owners poll (requests, the reachability probe): one turn a frame is enough.
+    // Several owners poll (requests, the reachability probe): one look a frame is enough.
     Client& c = client();
     uint64_t frame = Time::frameCount();
-    if (frame == c.polledFrame && !c.started) return;
+    if (frame == c.polledFrame && !c.sent) return;
     c.polledFrame = frame;
     Poll();
 }
 
 void Http::Poll() {
     Client& c = client();
-    if (!c.multi || c.transfers.empty()) return;
-    auto now = std::chrono::steady_clock::now();
-    if (!c.started && now < c.quietUntil) {
-        int ready = 0;
-        curl_multi_wait(c.multi, nullptr, 0, 0, &ready);
-        if (ready == 0) return;
-    }
-    c.started = false;
-    curl_multi_perform(c.multi, &c.running);
-    long wait = -1;
-    curl_multi_timeout(c.multi, &wait);
-    // No timer asked for: look again next frame.
-    c.quietUntil = wait > 0 ? now + std::chrono::milliseconds(wait) : now;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        void* priv = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-        auto it = c.transfers.find(static_cast<Id>(reinterpret_cast<uintptr_t>(priv)));
-        if (it == c.transfers.end()) continue;
-        c.Finish(*it->second, msg->data.result);
+    c.sent = false;
+    for (auto& [id, response] : c.TakeFinished()) {
+        auto it = c.entries.find(id);
+        if (it == c.entries.end()) continue;  // cancelled meanwhile
+        it->second.done = true;
+        it->second.response = std::move(response);
     }
 }
 
 bool Http::IsDone(Id id) {
-    auto& t = client().transfers;
-    auto it = t.find(id);
-    return it != t.end() && it->second->done;
+    auto& e = client().entries;
+    auto it = e.find(id);
+    return it != e.end() && it->second.done;
 }
 
 std::optional<HttpResponse> Http::Take(Id id) {
-    auto& t = client().transfers;
-    auto it = t.find(id);
-    if (it == t.end() || !it->second->done) return std::nullopt;
-    HttpResponse r = std::move(it->second->response);
-    t.erase(it);
+    auto& e = client().entries;
+    auto it = e.find(id);
+    if (it == e.end() || !it->second.done) return std::nullopt;
+    HttpResponse r = std::move(it->second.response);
+    e.erase(it);
     return r;
 }
 
 void Http::Cancel(Id id) {
     Client& c = client();
-    auto it = c.transfers.find(id);
-    if (it == c.transfers.end()) return;
-    c.Release(*it->second);
-    c.transfers.erase(it);
+    auto it = c.entries.find(id);
+    if (it == c.entries.end()) return;
+    if (!it->second.done) c.Abandon(id);
+    c.entries.erase(it);
 }
 
 void Http::Drain(int milliseconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     Client& c = client();
-    while (inFlight() > 0 && std::chrono::steady_clock::now() < until) {
+    for (;;) {
         Poll();
-        if (inFlight() == 0) break;
-        int fds = 0;
-        curl_multi_poll(c.multi, nullptr, 0, 10, &fds);
+        if (inFlight() == 0 || std::chrono::steady_clock::now() >= until) break;
+        c.WaitForFinished(until);
     }
 }
 
 std::size_t Http::inFlight() {
     std::size_t n = 0;
-    for (auto& [id, t] : client().transfers) n += t->done ? 0 : 1;
+    for (auto& [id, e] : client().entries) n += e.done ? 0 : 1;
     return n;
 }
 

@@ -6,8 +6,10 @@
 //   Http::Poll();                       // every frame
 //   if (auto r = Http::Take(id)) ...    // once it is done: r->ok(), r->status, r->body, r->error
 //
+// The transfers run on a network thread of their own, so connecting, waiting on a silent server and
+// reading an answer cost the frame nothing; a request reads as done from the Poll after it finished.
 // Timeouts are per request (a connect timeout and a total one), so a server that accepts and never answers
-// costs a failed request after the total timeout, never a stalled frame. Main thread only.
+// costs a failed request after the total timeout, never a stalled frame. Call it from the main thread.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@ class Http {
     // Starts the request; never blocks. Id 0 means it could not even start (the response says why, from
     // Take).
     static Id Send(HttpRequest request);
-    // One non-blocking turn of every transfer in flight; finished ones become ready to Take.
+    // Takes the answers the network thread finished since the last poll: they become ready to Take.
     static void Poll();
     // Poll, at most once in a frame of the engine, however many owners ask.
     static void PollFrame();
