@@ -46,6 +46,9 @@ bool Outbox::Open(const std::filesystem::path& dir) {
         SQLITE_OK) {
         // Never wait on a lock held elsewhere: a frame must not stall for the outbox.
         sqlite3_busy_timeout(_db, 0);
+        // The emptied log file is kept at close: no unlink at quit, no new file (and its syncs) at start.
+        int persistWal = 1;
+        sqlite3_file_control(_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
         if (Exec(kSchema)) return true;
     }
     PLOG_WARN("data", "outbox " << file.string() << " cannot be used ("

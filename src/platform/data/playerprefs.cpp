@@ -91,6 +91,8 @@ class Checkpointer {
                 continue;
             }
             sqlite3_busy_timeout(db, 100);
+            int persistWal = 1;  // should this connection close last, the log file stays too
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
             // Passive: never waits for, nor holds up, the writer on the main thread.
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
@@ -223,6 +225,10 @@ bool OpenFile(Store& s, const fs::path& file, OpenError& err) {
         // Opening may wait a little for another process; writes later never wait (they queue).
         sqlite3_busy_timeout(s.db, 1000);
         sqlite3_extended_result_codes(s.db, 0);
+        // Closing still checkpoints the log into the file, but keeps the emptied log file: deleting it at
+        // every quit and making it again at every start cost two file-system syncs and an unlink.
+        int persistWal = 1;
+        sqlite3_file_control(s.db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
         // synchronous is a property of the connection: set it on every open. The log is checkpointed by
         // the store's own thread, not by whichever write happens to fill it.
         const char* setup =

@@ -210,7 +210,10 @@ TEST_F(PrefsTest, AFileThatIsNotDamagedIsNeverReplaced) {
         int readable;  // of the two values written before
     } cases[] = {
         {"a folder in the way of the log",
-         [](const fs::path& d) { fs::create_directory(d / "prefs.db-wal"); },
+         [](const fs::path& d) {
+             fs::remove(d / "prefs.db-wal");  // emptied at close: the file holds every value
+             fs::create_directory(d / "prefs.db-wal");
+         },
          [](const fs::path& d) { fs::remove(d / "prefs.db-wal"); }, 2},
         {"a table without its primary key",
          [](const fs::path& d) {
