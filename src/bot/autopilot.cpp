@@ -526,8 +526,11 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
     // Before its first frame of play the boss's rhythm is not started: the first attack comes 2 s after it.
     if (boss->Timeattack < 0 && _rhythmFrom < 0) _rhythmFrom = now;
     float due = boss->Timeattack < 0 ? _rhythmFrom + 2 : boss->Timeattack + boss->delayAttack;
-    // The nearer lever from where the pilot stands.
-    const std::string lever = RunTime("", "LeverL") < RunTime("", "LeverR") ? "LeverL" : "LeverR";
+    // The lever the pilot stands on, else the nearer one.
+    const std::string lever = OnPad("LeverR")                                 ? "LeverR"
+                              : OnPad("LeverL")                               ? "LeverL"
+                              : RunTime("", "LeverL") < RunTime("", "LeverR") ? "LeverL"
+                                                                              : "LeverR";
     // In a chase the levers would swing the walking boss round the arena: there only the fly pad dodges, and
     // the swipe matters only once the boss has come within its reach.
     Map* map = TheGame()->map();
@@ -545,8 +548,7 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
         if (inReach) {
             bool above = flying && _flySince <= _blowStart + kSwipeFrom - kSinkTime;
             if (above || chase) safe.push_back({"Fly", now});
-            if (!above && !chase)
-                safe.push_back({OnPad("LeverR") ? "LeverR" : OnPad("LeverL") ? "LeverL" : lever, now});
+            if (!above && !chase) safe.push_back({lever, now});
         }
     } else {
         _blow = Blow::None;
@@ -555,24 +557,18 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
         // warning.
         if (inReach) {
             safe.push_back({"Fly", flying ? due : due + kSwipeFrom - kSinkTime});
-            if (!chase)
-                safe.push_back({OnPad("LeverR")   ? "LeverR"
-                                : OnPad("LeverL") ? "LeverL"
-                                                  : lever,
-                                due - 0.05f});
+            if (!chase) safe.push_back({lever, due - 0.05f});
         }
     }
     std::string want = "Gun";
     if (!safe.empty()) {
         // Shoot while there is time to run to the gun, fire a little and be on a safe pad by its time.
-        const Safe* viaGun = nullptr;
-        for (const Safe& c : safe) {
-            float slack = c.by - now - RunTime("", "Gun") - RunTime("Gun", c.pad);
-            if (!viaGun || slack > viaGun->by - now - RunTime("", "Gun") - RunTime("Gun", viaGun->pad))
-                viaGun = &c;
-        }
-        bool shoot = viaGun->by - now - RunTime("", "Gun") - RunTime("Gun", viaGun->pad) > kMinShoot ||
-                     (OnPad("Gun") && now + RunTime("Gun", viaGun->pad) < viaGun->by);
+        auto slack = [&](const Safe& c) { return c.by - now - RunTime("", "Gun") - RunTime("Gun", c.pad); };
+        const Safe* viaGun = &safe.front();
+        for (const Safe& c : safe)
+            if (slack(c) > slack(*viaGun)) viaGun = &c;
+        bool shoot =
+            slack(*viaGun) > kMinShoot || (OnPad("Gun") && now + RunTime("Gun", viaGun->pad) < viaGun->by);
         if (!shoot) {
             // Stay on a safe pad the pilot is on (the fly pad while the mecha is up), else run to the one
             // reached with the most time to spare.
