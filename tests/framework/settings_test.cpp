@@ -197,6 +197,102 @@ TEST_F(SettingsTest, EveryShippedTextExistsInEveryLanguageAndFitsItsBox) {
     }
 }
 
+// A translated label laid out in every language keeps clear of an icon or button beside it (the same
+// parent, the same anchor): a box can fit its text and still hang over, or touch, its neighbour.
+TEST_F(SettingsTest, NoTranslatedTextTouchesTheGraphicBesideIt) {
+    struct Box {
+        glm::vec2 min, max;
+    };
+    auto component = [](const Json& o, const char* type) -> const Json* {
+        if (o.contains("components"))
+            for (const Json& c : o["components"])
+                if (c.value("type", "") == type) return &c;
+        return nullptr;
+    };
+    // A child's box in its parent's frame, for a child pinned to one anchor point (offsets from it).
+    auto pinned = [&](const Json& o, glm::vec2& anchor, Box& box) {
+        const Json* r = component(o, "RectTransform");
+        if (!r) return false;
+        auto v = [&](const char* k, glm::vec2 d) {
+            return r->contains(k) ? glm::vec2((*r)[k][0].get<float>(), (*r)[k][1].get<float>()) : d;
+        };
+        anchor = v("anchorMin", {0.5f, 0.5f});
+        if (anchor != v("anchorMax", {0.5f, 0.5f})) return false;
+        glm::vec2 size = v("sizeDelta", {100, 100});
+        box.min = v("anchoredPosition", {0, 0}) - v("pivot", {0.5f, 0.5f}) * size;
+        box.max = box.min + size;
+        return true;
+    };
+    struct Pair {
+        std::string where, key;
+        const Json* text;
+        Box textBox, other;
+    };
+    std::vector<Pair> pairs;
+    std::vector<Json> files;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& o, const std::string& file) {
+        if (!o.is_object() || !o.contains("children")) return;
+        for (const Json& t : o["children"]) {
+            const Json* text = component(t, "Text");
+            glm::vec2 ta, ga;
+            Box tb, gb;
+            if (!text || !component(t, "I18nElement") || !pinned(t, ta, tb)) continue;
+            for (const Json& g : o["children"])
+                if (&g != &t && component(g, "Image") && pinned(g, ga, gb) && ga == ta)
+                    pairs.push_back({file + ": " + t.value("name", "") + " beside " + g.value("name", ""),
+                                     text->value("text", ""), text, tb, gb});
+        }
+        for (const Json& ch : o["children"]) walk(ch, file);
+    };
+    for (const char* folder : {"Scenes", "Prefabs"})
+        for (auto& f :
+             std::filesystem::directory_iterator(std::filesystem::path(COCKPIT_SOURCE_ASSETS) / folder))
+            files.push_back(Json::parse(Slurp(f.path()))),
+                files.back()["file"] = f.path().filename().string();
+    for (const Json& j : files) {  // a scene lists its objects; a prefab is one
+        if (!j.contains("objects"))
+            walk(j, j["file"].get<std::string>());
+        else
+            for (const Json& o : j["objects"]) walk(o, j["file"].get<std::string>());
+    }
+    ASSERT_GT(pairs.size(), 10u) << "the walk found the menus' labels and their neighbours";
+
+    StartRun();
+    auto& tables = i18n()->i18NResourcesManager->i18ns;
+    Font& font = *Font::Default();
+    Font& boldFont = *Font::DefaultBold();
+    for (const std::string& lang : kLanguages)
+        for (const Pair& p : pairs) {
+            auto it = tables[lang].find(p.key);
+            ASSERT_TRUE(it != tables[lang].end()) << lang << " lacks \"" << p.key << "\"";
+            std::string text = it->second;
+            if (auto at = text.find("[GAME]"); at != std::string::npos) text.replace(at, 6, "Cockpit Rush");
+            TextLayoutSettings s;
+            s.size = p.text->value("fontSize", 40);
+            s.rectSize = p.textBox.max - p.textBox.min;
+            TextLayout layout = LayoutText({{text, p.text->value("bold", false)}}, font, &boldFont, s);
+            // Where the block sits in its box, by the alignment's name ("MiddleCenter", "UpperLeft", ...).
+            std::string align = p.text->value("alignment", "UpperLeft");
+            glm::vec2 used{layout.size.x, float(layout.lines) * font.LineHeight(s.size)};
+            glm::vec2 at{align.ends_with("Left")    ? 0.f
+                         : align.ends_with("Right") ? 1.f
+                                                    : 0.5f,
+                         align.starts_with("Upper")   ? 1.f
+                         : align.starts_with("Lower") ? 0.f
+                                                      : 0.5f};
+            glm::vec2 min = p.textBox.min + (s.rectSize - used) * at, max = min + used;
+            // A word closer than a few units to the icon beside it reads as one smudge on a phone (the
+            // block's height already holds the line's spacing, so above and below need no extra).
+            const float gap = 10;
+            bool overlaps = min.x < p.other.max.x + gap && p.other.min.x < max.x + gap &&
+                            min.y < p.other.max.y && p.other.min.y < max.y;
+            EXPECT_FALSE(overlaps) << lang << " \"" << text << "\" in " << p.where << ": text x " << min.x
+                                   << ".." << max.x << " y " << min.y << ".." << max.y << ", neighbour x "
+                                   << p.other.min.x << ".." << p.other.max.x << " y " << p.other.min.y << ".."
+                                   << p.other.max.y;
+        }
+}
+
 TEST_F(SettingsTest, TogglesFollowTheConfigurationAndTheGroupHidesWhenEmpty) {
     struct Case {
         bool effects, music, vibration, oneLanguage;

@@ -5,6 +5,7 @@
 #include "core/scene_fixture.h"
 #include "menus/uibossprogress.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/recttransform.h"
 #include "platform/ui/slider.h"
 
 using namespace Varnholt;
@@ -135,4 +136,32 @@ TEST_F(ProgressTest, TheStripIsGoneForGoodOnceTheNormalMapsAreUsedUp) {
         EXPECT_FALSE(shown());
     }
     EXPECT_EQ(level(), 22);
+}
+
+// The strip sits under the top bar's buttons and labels, at Home and in play: nothing of it (the boss
+// point is drawn at double size) may be covered by them or touch them.
+TEST_F(ProgressTest, TheStripKeepsClearOfTheTopBarAtHomeAndInPlay) {
+    StartRun(2);
+    auto rectOf = [](GameObject* o) { return o->GetComponent<RectTransform>()->screenRect(); };
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+    };
+    std::vector<std::pair<std::string, Rect>> parts = {
+        {"strip", rectOf(strip()->_container->transform()->Find("Back")->gameObject())}};
+    for (int i = 0; i < strip()->_levelCount; ++i)
+        parts.push_back({"point " + std::to_string(i), rectOf(marker(i)->gameObject())});
+    auto check = [&](const char* screen, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            GameObject* o = GameObject::Find(name);
+            ASSERT_TRUE(o && o->activeInHierarchy()) << screen << ": " << name;
+            for (auto& [what, r] : parts)
+                EXPECT_TRUE(apart(rectOf(o), r)) << screen << ": " << name << " covers the " << what;
+        }
+    };
+    ASSERT_TRUE(shown());
+    check("Home", {"bSetting", "Coins"});
+    game()->SetState(States::Playing);
+    Frames(1);
+    ASSERT_TRUE(shown());
+    check("play", {"bBack", "tLevel", "bSkip"});
 }
