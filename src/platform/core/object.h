@@ -25,11 +25,22 @@ class Object {
     // True from the moment Destroy was called (it takes effect at the end of the frame).
     bool destroyPending() const { return _destroyPending; }
     const std::shared_ptr<detail::Handle>& handle() const { return _handle; }
+    // Grows whenever any object is marked for destruction or dies: whoever saw an object alive and not on
+    // its way out may take that as still true while this is unchanged (the tweens' per-frame check).
+    static uint64_t endingsVersion() { return s_endings; }
 
   protected:
     friend class Scene;
-    void MarkDead() { _handle->alive = false; }
+    void MarkDead() {
+        _handle->alive = false;
+        ++s_endings;
+    }
+    void MarkDestroyPending() {
+        _destroyPending = true;
+        ++s_endings;
+    }
     bool _destroyPending = false;
+    inline static uint64_t s_endings = 1;
 
   private:
     std::shared_ptr<detail::Handle> _handle;

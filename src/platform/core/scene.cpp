@@ -160,13 +160,13 @@ void Scene::Destroy(Object* o) {
                                                                                                   << "')");
         return;
     }
-    o->_destroyPending = true;
+    o->MarkDestroyPending();
     if (auto* c = dynamic_cast<Component*>(o); c && c->_gameObject) ++c->_gameObject->_componentsVersion;
     // The whole subtree reads as going: searches and tweens skip children of a destroyed object too.
     if (auto* go = dynamic_cast<GameObject*>(o)) {
         std::vector<GameObject*> sub;
         CollectSubtree(go, sub);
-        for (GameObject* g : sub) g->_destroyPending = true;
+        for (GameObject* g : sub) g->MarkDestroyPending();
     }
     _pendingDestroy.emplace_back(o);
 }
@@ -174,14 +174,14 @@ void Scene::Destroy(Object* o) {
 void Scene::DestroyImmediate(Object* o) {
     if (!o || !o->handle()->alive) return;
     if (auto* go = dynamic_cast<GameObject*>(o)) {
-        go->_destroyPending = true;
+        go->MarkDestroyPending();
         DestroyNow(go);
     } else if (auto* c = dynamic_cast<Component*>(o)) {
         if (dynamic_cast<Transform*>(c)) {
             PLOG_ERROR("core", "DestroyImmediate: a transform cannot be destroyed");
             return;
         }
-        c->_destroyPending = true;
+        c->MarkDestroyPending();
         ++c->_gameObject->_componentsVersion;
         DestroyComponentNow(c);
     }
@@ -222,7 +222,7 @@ void Scene::DestroyNow(GameObject* go) {
     if (!go->handle()->alive) return;
     std::vector<GameObject*> sub;
     CollectSubtree(go, sub);
-    for (GameObject* g : sub) g->_destroyPending = true;
+    for (GameObject* g : sub) g->MarkDestroyPending();
     // Disable, then destroy hooks: every object of the subtree still exists while they run.
     for (GameObject* g : sub)
         for (size_t i = 0; i < g->_components.size(); ++i) {

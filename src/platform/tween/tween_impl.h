@@ -70,7 +70,10 @@ struct alignas(64) TweenSlot {
     uint32_t parent = kNoSlot;
     uint64_t bornPass = 0;
     Ref<Object> target;
-    const GameObject* owner = nullptr;  // the target's object; read only while the target is alive
+    // The target itself and its object, read only once `target` has been seen alive.
+    Object* targetObject = nullptr;
+    const GameObject* owner = nullptr;
+    uint64_t aliveAt = 0;  // Object::endingsVersion() when the target was last seen alive
     glm::vec4 from{0}, to{0};
     std::function<void()> onUpdate;
 
@@ -93,6 +96,7 @@ struct alignas(64) TweenSlot {
 
     void BindTarget(Object* t) {
         target = Ref<Object>(t);
+        targetObject = t;
         hasTarget = t != nullptr;
         if (auto* go = dynamic_cast<GameObject*>(t))
             owner = go;
@@ -138,10 +142,18 @@ struct TweenImpl {
     void Kill(uint32_t i, bool complete);
     void Release(uint32_t i);
     void FlushFrees();
-    bool TargetAlive(const TweenSlot& s) const { return !s.TargetGone(); }
+    // Seen alive once, a target stays so until some object anywhere is marked for destruction or dies:
+    // the weak handle, the target and its object are not read again every frame.
+    bool TargetAlive(TweenSlot& s) const {
+        if (s.aliveAt == Object::endingsVersion()) return true;
+        if (s.TargetGone()) return false;
+        s.aliveAt = Object::endingsVersion();
+        return true;
+    }
     int KillWhere(const std::function<bool(const TweenSlot&)>& pred, bool complete);
 
   private:
+    bool StepInLoop(TweenSlot& s, double t);
     void Capture(TweenSlot& s);
     void Apply(TweenSlot& s, float fraction);
     void SequenceGoto(uint32_t i, double to, bool forwardLoop);

@@ -132,8 +132,10 @@ void TweenImpl::Advance(float gameDt, float realDt) {
             if (!TargetAlive(s)) {
                 Kill(e.index, false);  // its target is gone: no more values, no callbacks
             } else if (float dt = s.unscaled ? realDt : gameDt; dt > 0) {  // else frozen with the time scale
-                Goto(e.index, s.elapsed + dt, true);
-                if (s.gen == e.gen && s.used && !s.killed && s.complete) Kill(e.index, false);
+                if (!StepInLoop(s, s.elapsed + dt)) {
+                    Goto(e.index, s.elapsed + dt, true);
+                    if (s.gen == e.gen && s.used && !s.killed && s.complete) Kill(e.index, false);
+                }
             }
         }
         if (live(e)) active[w++] = e;
@@ -143,6 +145,23 @@ void TweenImpl::Advance(float gameDt, float realDt) {
     for (size_t k = n; k < active.size(); ++k)
         if (live(active[k])) active[w++] = active[k];
     active.resize(w);
+}
+
+// What Goto does in the common case, without its branches: a started tween (not a sequence) still inside
+// the loop of its last update, with no callbacks to run and its end out of reach. False: Goto's work.
+bool TweenImpl::StepInLoop(TweenSlot& s, double t) {
+    if (!s.started || s.kind == TweenKind::Sequence || s.complete || s.onUpdate || s.loopStart < 0 ||
+        s.loopsDone != s.loopIndex || s.reciprocalOf != s.duration)
+        return false;
+    double p = t - s.delay, d = s.duration;
+    if (p < 0 || (s.loops >= 0 && p >= d * s.loops - kEndEpsilon)) return false;
+    double sinceLoopStart = p - s.loopStart;
+    if (sinceLoopStart < kEndEpsilon || sinceLoopStart >= d) return false;
+    s.elapsed = t;
+    float f = float(sinceLoopStart * s.reciprocal);
+    bool backward = s.loopType == LoopType::Yoyo && s.loopIndex % 2 == 1;
+    Apply(s, backward ? 1.f - f : f);
+    return true;
 }
 
 void TweenImpl::Call(uint32_t i, std::function<void()> TweenSlot::*which) {
@@ -340,10 +359,10 @@ void TweenImpl::MakeWaypoints(TweenSlot& s) {
 }
 
 // The target as a transform, for the kinds that move one; other targets (an image whose colour fades, a
-// value) are not transforms and are never cast to one.
+// value) are not transforms and are never cast to one. Asked only of a tween whose target is alive.
 static Transform* TransformTarget(const TweenSlot& s) {
     return IsTransformKind(s.kind) || (s.kind == TweenKind::Shake && (!s.get || !s.set))
-               ? static_cast<Transform*>(s.target.get())
+               ? static_cast<Transform*>(s.targetObject)
                : nullptr;
 }
 
