@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,15 +258,18 @@ TEST_F(PrefsTest, AFileThatIsNotDamagedIsNeverReplaced) {
 TEST_F(PrefsTest, AFileTheUserCannotReadIsLeftAlone) {
     PlayerPrefs::SetInt("LEVEL1", 7);
     PlayerPrefs::Close();
+    const auto readWrite = fs::perms::owner_read | fs::perms::owner_write;
     fs::permissions(_dir, fs::perms::all);
-    fs::permissions(_dir / "prefs.db", fs::perms::owner_read | fs::perms::owner_write);
-    if (getuid() != 0) GTEST_SKIP() << "needs root to play another user";
+    fs::permissions(_dir / "prefs.db", readWrite);
     auto before = Snapshot(_dir);
+    // Root reads any file: it plays another user, to whom the file is not readable but the folder is
+    // writable. Anyone else meets a file with no permissions at all.
+    const bool root = getuid() == 0;
+    if (!root) fs::permissions(_dir / "prefs.db", fs::perms::none);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        // Another user: the file is there but not theirs to read, the folder is theirs to write.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         LogCapture log;
         bool opened = PlayerPrefs::Open(_dir);
         PlayerPrefs::SetInt("LEVEL1", 2);
@@ -274,6 +278,7 @@ TEST_F(PrefsTest, AFileTheUserCannotReadIsLeftAlone) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    fs::permissions(_dir / "prefs.db", readWrite);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Snapshot(_dir), before);
@@ -281,41 +286,59 @@ TEST_F(PrefsTest, AFileTheUserCannotReadIsLeftAlone) {
     EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
 }
 
-// A full disk at start, on a small file system of its own.
+// A full disk at start: a small file system of its own filled up where mounting is allowed, and
+// everywhere a file size limit of zero, under which no file may grow (as on a full disk, where what is
+// already written can still be rewritten). The store runs in a child, which the limit is set in.
 TEST(PrefsDiskFull, AFullDiskAtStartKeepsTheSaveAndTheNextStartReadsIt) {
-    char tmpl[] = "/tmp/cockpit-prefs-full-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
-        fs::remove_all(dir);
-        GTEST_SKIP() << "cannot mount a small file system here";
-    }
-    ASSERT_TRUE(PlayerPrefs::Open(dir));
-    PlayerPrefs::SetInt("LEVEL1", 7);
-    PlayerPrefs::Close();
-    {
-        std::ofstream fill(dir / "filler", std::ios::binary);
-        std::string block(4096, 'x');
-        while (fill.write(block.data(), block.size())) {
+    struct Case {
+        const char* name;
+        bool mount;
+    } cases[] = {{"a file system filled up", true}, {"no file may grow", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char tmpl[] = "/tmp/cockpit-prefs-full-XXXXXX";
+        fs::path dir = mkdtemp(tmpl);
+        if (c.mount && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
+            fs::remove_all(dir);
+            continue;  // not allowed here: the other case still runs
         }
-    }
-    auto before = Snapshot(dir);
-    {
-        LogCapture log;
-        PlayerPrefs::Open(dir);
-        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 7);
-        PlayerPrefs::SetInt("LEVEL1", 8);
+        ASSERT_TRUE(PlayerPrefs::Open(dir));
+        PlayerPrefs::SetInt("LEVEL1", 7);
         PlayerPrefs::Close();
-        EXPECT_EQ(log.Count("damaged"), 0);
+        if (c.mount) {
+            std::ofstream fill(dir / "filler", std::ios::binary);
+            std::string block(4096, 'x');
+            while (fill.write(block.data(), block.size())) {
+            }
+        }
+        auto before = Snapshot(dir);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+            rlimit none{0, RLIM_INFINITY};
+            if (!c.mount && setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(3);
+            LogCapture log;
+            PlayerPrefs::Open(dir);
+            int read = PlayerPrefs::GetInt("LEVEL1", 1);
+            PlayerPrefs::SetInt("LEVEL1", 8);
+            PlayerPrefs::Close();
+            _exit(read == 7 && log.Count("damaged") == 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not read back, or was called damaged";
+        auto after = Snapshot(dir);
+        EXPECT_EQ(after.count("prefs.db"), 1u);
+        EXPECT_EQ(after["prefs.db"], before["prefs.db"]);
+        fs::remove(dir / "filler");
+        ASSERT_TRUE(PlayerPrefs::Open(dir));
+        EXPECT_GE(PlayerPrefs::GetInt("LEVEL1", 1), 7);
+        PlayerPrefs::Close();
+        if (c.mount) umount2(dir.c_str(), MNT_DETACH);
+        fs::remove_all(dir);
     }
-    auto after = Snapshot(dir);
-    EXPECT_EQ(after.count("prefs.db"), 1u);
-    EXPECT_EQ(after["prefs.db"], before["prefs.db"]);
-    fs::remove(dir / "filler");
-    ASSERT_TRUE(PlayerPrefs::Open(dir));
-    EXPECT_GE(PlayerPrefs::GetInt("LEVEL1", 1), 7);
-    PlayerPrefs::Close();
-    umount2(dir.c_str(), MNT_DETACH);
-    fs::remove_all(dir);
 }
 
 // Another process holding the write lock: writes neither wait for it nor get lost.
