@@ -234,17 +234,21 @@ void Player::FixedUpdate() {
 // body reaches into the mecha's front, where the drill rests (a "Destroyer" contact, one hit), and the mecha
 // bounces back to where its own speed would have kept it, to ram again while the charge lasts. Charging on
 // would carry the boss behind the mecha, out of reach of every weapon for the rest of the level.
+// In a chase the mecha backs away from the boss, faster while it flies; it never gets farther from the boss
+// than the boss started, or a pilot who flew long enough would leave the boss out of the gun's range for
+// good.
 void Player::MoveBossArena(Map* map, float dt) {
+    Boss* boss = map->GetComponentInChildren<Boss>();
     if (_ramMap.get() != map) {
         _ramMap = map;
         _ramDebt = 0;
         _ramBounce = false;
+        _chaseLeash = boss ? boss->transform()->position().z : 0;
     }
     float own = -map->speedMecha * dt;  // the map's own step along world z
     float step = -speedMecha * dt;
     bool charging = _mecha && _mecha->charge;
     if (charging && !_ramBounce) {
-        Boss* boss = map->GetComponentInChildren<Boss>();
         auto* body = boss ? boss->GetComponent<Collider>() : nullptr;
         float room = body ? kRamFront - body->bounds().min().z : -1e9f;
         if (step < 0 && step <= room) {
@@ -254,6 +258,8 @@ void Player::MoveBossArena(Map* map, float dt) {
     } else if (_ramDebt > 0) {
         step = own + std::min(_ramDebt, kRamReturnSpeed * dt);
     }
+    if (map->chase && boss && step > 0)
+        step = std::min(step, std::max(0.f, _chaseLeash - boss->transform()->position().z));
     _ramDebt = std::max(0.f, _ramDebt + own - step);
     if (_ramDebt <= 0) _ramBounce = false;
     map->transform()->Translate({0, 0, step}, Space::World);

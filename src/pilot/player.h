@@ -130,6 +130,7 @@ class Player : public VHBehaviour {
     // once the charge is over; for the map it was measured on.
     float _ramDebt = 0;
     bool _ramBounce = false;  // a ram met the boss: back first
+    float _chaseLeash = 0;    // in a chase, the boss's distance at the start: the mecha gets no farther
     platform::Ref<Map> _ramMap;
 };
 

@@ -247,3 +247,27 @@ TEST_F(BossTest, AChargeRamsTheBossAndNeverCarriesItPast) {
         EXPECT_NEAR(mapT()->position().z, mapZ - c.speed * (Time::time() - start), 0.15f);
     }
 }
+
+// In a chase the mecha backs away, faster while it flies, but never farther from the boss than the boss
+// started: a long flight would otherwise leave the boss out of the gun's range for good. On the ground it
+// closes in again.
+TEST_F(BossTest, AChaseNeverLetsTheMechaOutrunTheBoss) {
+    LoadBoss("\"chase\": true", -5, 45);
+    boss()->attackType.clear();
+    Play();
+    Boss* b = boss();
+    float start = b->transform()->position().z;
+    player()->StartFly(true);
+    float farthest = 0;
+    for (int i = 0; i < 500; ++i) {  // 10 s
+        Frames(1);
+        farthest = std::max(farthest, b->transform()->position().z);
+    }
+    EXPECT_LE(farthest, start + 0.05f);
+    EXPECT_GT(farthest, start - 1) << "flying, the mecha keeps the boss at its distance";
+    player()->EndFly(false);
+    Frames(50);  // landed
+    float z = b->transform()->position().z;
+    Frames(100);  // 2 s at 1 a second nearer
+    EXPECT_NEAR(z - b->transform()->position().z, 2, 0.2f);
+}
