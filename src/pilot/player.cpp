@@ -258,8 +258,13 @@ void Player::MoveBossArena(Map* map, float dt) {
     } else if (_ramDebt > 0) {
         step = own + std::min(_ramDebt, kRamReturnSpeed * dt);
     }
-    if (map->chase && boss && step > 0)
-        step = std::min(step, std::max(0.f, _chaseLeash - boss->transform()->position().z));
+    if (map->chase && boss) {
+        if (step > 0) step = std::min(step, std::max(0.f, _chaseLeash - boss->transform()->position().z));
+        // A boss that has caught up shoves the mecha along instead of walking through it (past the mecha
+        // it would walk off out of every weapon's reach).
+        if (auto* body = boss->GetComponent<Collider>())
+            step = std::max(step, kRamFront - body->bounds().min().z);
+    }
     _ramDebt = std::max(0.f, _ramDebt + own - step);
     if (_ramDebt <= 0) _ramBounce = false;
     map->transform()->Translate({0, 0, step}, Space::World);

@@ -271,3 +271,21 @@ TEST_F(BossTest, AChaseNeverLetsTheMechaOutrunTheBoss) {
     Frames(100);  // 2 s at 1 a second nearer
     EXPECT_NEAR(z - b->transform()->position().z, 2, 0.2f);
 }
+
+// A chasing boss that catches up with the mecha pushes it along, its body at the mecha's front, and never
+// walks through it (behind the mecha it would be out of every weapon's reach): caught, the mecha is within
+// the boss's reach and is beaten.
+TEST_F(BossTest, ACaughtUpChasingBossPushesTheMechaAlongAndBeatsIt) {
+    LoadBoss("\"chase\": true", -5, 12);
+    boss()->attackType.clear();  // no blows: only being caught
+    Play();
+    Boss* b = boss();
+    float nearest = 1e9f;
+    for (int i = 0; i < 500 && game()->state() == Game::States::Playing; ++i) {  // 10 s at most
+        Frames(1);
+        nearest = std::min(nearest, b->GetComponent<Collider>()->bounds().min().z);
+    }
+    EXPECT_GT(nearest, 1.1f) << "a frame's walk at most into the mecha's front";
+    EXPECT_LT(nearest, 1.6f) << "caught up";
+    EXPECT_EQ(game()->state(), Game::States::Lose);
+}
