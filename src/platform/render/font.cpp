@@ -22,7 +22,20 @@ GlyphAtlas& GlyphAtlas::Shared() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() : _pixels(size_t(kSize) * kSize, 0) {}
+// calloc: the operating system hands out zero pages as they are first written, so an atlas holding a few
+// hundred glyphs costs memory for those rows only (a zero-filled vector would hold all 4 MB).
+GlyphAtlas::GlyphAtlas()
+    : _pixels(static_cast<uint8_t*>(std::calloc(size_t(kSize) * kSize, 1))), _rowVersion(kSize, 0) {}
+
+void GlyphAtlas::RowsChangedSince(uint64_t version, int& first, int& last) const {
+    first = kSize;
+    last = 0;
+    for (int y = 0; y < kSize; ++y)
+        if (_rowVersion[size_t(y)] > version) {
+            first = std::min(first, y);
+            last = y + 1;
+        }
+}
 
 // Shelves: glyphs fill rows left to right; a row is as tall as its tallest glyph.
 bool GlyphAtlas::Reserve(int w, int h, int& x, int& y) {
@@ -41,17 +54,23 @@ bool GlyphAtlas::Reserve(int w, int h, int& x, int& y) {
 }
 
 void GlyphAtlas::Write(int x, int y, int w, int h, const uint8_t* src) {
-    for (int row = 0; row < h; ++row)
-        std::copy_n(src + size_t(row) * size_t(w), size_t(w),
-                    _pixels.data() + size_t(y + row) * kSize + size_t(x));
     ++_version;
+    for (int row = 0; row < h; ++row) {
+        std::copy_n(src + size_t(row) * size_t(w), size_t(w),
+                    _pixels.get() + size_t(y + row) * kSize + size_t(x));
+        _rowVersion[size_t(y + row)] = _version;
+    }
 }
 
 void GlyphAtlas::Clear() {
-    std::fill(_pixels.begin(), _pixels.end(), uint8_t(0));
+    ++_version;
+    for (int y = 0; y < kSize; ++y)
+        if (_rowVersion[size_t(y)] > 0) {
+            std::fill_n(_pixels.get() + size_t(y) * kSize, size_t(kSize), uint8_t(0));
+            _rowVersion[size_t(y)] = _version;
+        }
     _shelfX = _shelfY = 1;
     _shelfHeight = 0;
-    ++_version;
     ++_generation;
 }
 

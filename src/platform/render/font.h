@@ -3,6 +3,7 @@
 // text into glyph quads (alignment, word wrap, bold runs). The default face is DejaVu Sans, shipped in the
 // assets as Fonts/DejaVuSans (the environment variables COCKPIT_FONT and COCKPIT_FONT_BOLD name other files).
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,9 +20,12 @@ class GlyphAtlas {
     static constexpr int kSize = 2048;
     static GlyphAtlas& Shared();
 
-    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    // kSize * kSize bytes, rows from the top. Rows never written stay untouched zero pages of memory.
+    const uint8_t* pixels() const { return _pixels.get(); }
     // Grows whenever pixels are added; a GPU copy older than this needs refreshing.
     uint64_t version() const { return _version; }
+    // The rows [first, last) changed since `version`: all a GPU copy made at that version must take.
+    void RowsChangedSince(uint64_t version, int& first, int& last) const;
     // Grows when the atlas was emptied (full); glyph places of older generations are void.
     uint64_t generation() const { return _generation; }
 
@@ -32,7 +36,11 @@ class GlyphAtlas {
 
   private:
     GlyphAtlas();
-    std::vector<uint8_t> _pixels;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> _pixels;
+    std::vector<uint64_t> _rowVersion;  // the version that last wrote each row
     int _shelfX = 1, _shelfY = 1, _shelfHeight = 0;
     uint64_t _version = 1, _generation = 1;
 };

@@ -398,10 +398,19 @@ int UiPass::Draw(Engine& engine, int& drawn) {
     // Laying out the texts may have added glyphs.
     const GlyphAtlas& atlas = GlyphAtlas::Shared();
     if (atlas.version() != _atlasVersion) {
-        glBindTexture(GL_TEXTURE_2D, _atlas);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kSize, GlyphAtlas::kSize, GL_RED,
-                        GL_UNSIGNED_BYTE, atlas.pixels().data());
+        // Only the rows written since the last copy: a new word costs a strip, not the whole 4 MB. One
+        // more row above and below: filtering at a glyph's edge reads into the blank row beside its shelf,
+        // which must hold zeros here too.
+        int first = 0, last = 0;
+        atlas.RowsChangedSince(_atlasVersion, first, last);
+        first = std::max(0, first - 1);
+        last = std::min(GlyphAtlas::kSize, last + 1);
+        if (first < last) {
+            glBindTexture(GL_TEXTURE_2D, _atlas);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::kSize, last - first, GL_RED,
+                            GL_UNSIGNED_BYTE, atlas.pixels() + size_t(first) * GlyphAtlas::kSize);
+        }
         _atlasVersion = atlas.version();
     }
     int calls = _batch.End(_atlas);
