@@ -209,6 +209,22 @@ TEST_F(UiRenderTest, TextDrawsGlyphsInsideItsRect) {
     EXPECT_EQ(Count(Render(), {30, 200}, {210, 80}, bright), 0);
 }
 
+// Glyphs added after the first frame reach the GPU with the rows they were written to, at each new size.
+TEST_F(UiRenderTest, GlyphsAddedLaterAreDrawnToo) {
+    auto* text = Place("tGrow", {20, 200}, {230, 80})->AddComponent<Text>();
+    text->color = {1, 1, 1, 1};
+    auto bright = [](Rgba c) { return c.r > 128 && c.g > 128 && c.b > 128; };
+    int first = 0;
+    for (int size : {100, 131, 173, 229}) {
+        text->fontSize = size;
+        text->SetText(std::string("Qj") + char('a' + size % 26));
+        int ink = Count(Render(), {20, 200}, {230, 80}, bright);
+        EXPECT_GT(ink, 100) << "at size " << size;
+        if (!first) first = ink;
+        EXPECT_GE(ink, first) << "larger text has more ink, at size " << size;
+    }
+}
+
 TEST_F(UiRenderTest, RichTextRunsKeepTheirColours) {
     auto* text = Place("tRich", {20, 200}, {230, 80})->AddComponent<RichText>();
     text->color = {1, 1, 1, 1};
