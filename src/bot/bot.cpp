@@ -173,7 +173,10 @@ class Runner {
     // Takes the menu's button once it has been up for a moment, and again if the first tap went nowhere.
     void Click(const char* control, float now) {
         if (now - _since < kMenuDelay || (_clicked && now - _lastClick < 1)) return;
-        if (_app.engine().System<UISystem>().ClickByName(control)) {
+        // A player waits for the button to show (the win menu's comes after its fill): tapping where it
+        // is not yet would only write a warning.
+        auto& ui = _app.engine().System<UISystem>();
+        if (ui.FindControlObject(control) && ui.ClickByName(control)) {
             _clicked = true;
             _lastClick = now;
         }

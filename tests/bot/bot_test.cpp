@@ -72,6 +72,9 @@ TEST_F(BotTest, AutoplayWinsTheFirstFiveMapsInOrder) {
         float seconds = std::stof(m[4]);
         EXPECT_GT(seconds, 5) << "a level takes a while";
     }
+    // The bot taps only what is on screen, as a player does: a normal run writes no interface warning.
+    std::ifstream err(dir / "stderr.txt");
+    for (std::string l; std::getline(err, l);) EXPECT_EQ(l.find("[warning] ui:"), std::string::npos) << l;
 }
 
 // Walking only: the pilot is steered onto the stations with the joystick, the panel is never opened.
