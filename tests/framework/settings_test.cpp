@@ -317,6 +317,20 @@ TEST_F(SettingsTest, TogglesFollowTheConfigurationAndTheGroupHidesWhenEmpty) {
     }
 }
 
+// The line under the switches, as the shipped configuration and texts show it, names only what is there.
+TEST_F(SettingsTest, TheHintUnderTheSwitchesNamesOnlyTheShownOnes) {
+    StartRun();
+    fw()->SetLanguage("EN");
+    OpenSettings();
+    std::string hint;
+    for (Text* t : settings()->gameObject()->GetComponentsInChildren<Text>())
+        if (t->text().find("language") != std::string::npos) hint = t->text();
+    ASSERT_FALSE(hint.empty()) << "the hint is on the panel";
+    for (auto [name, word] :
+         {std::pair{"bSoundEffect", "ound"}, {"bSoundMusic", "music"}, {"bVibration", "vibration"}})
+        EXPECT_EQ(Visible(name), hint.find(word) != std::string::npos) << name << " and \"" << hint << "\"";
+}
+
 TEST_F(SettingsTest, VibrationOnIsFeltOnceAndMusicPausesAtOnce) {
     StartRun();
     vh()->vhConfig->SoundMusic = true;

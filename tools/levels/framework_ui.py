@@ -83,7 +83,7 @@ def settings_panel():
                       comp("Text", text="", fontSize=40, color="#C8D2E4", alignment="MiddleCenter",
                            raycastTarget=False)])])
     body = panel("Panel", (1040, 1400), [
-        words("SETTINGS", 72, (700, 130), (-40, 560)),
+        words("SETTINGS", 72, (660, 130), (0, 560)),  # centred: the close button stands clear at its right
         icon_button("bClose", "Sprites/Close", (420, 600), (140, 140)),
         row,
         words("SETTINGS_HINT", 44, (900, 110), (0, 20), "#C8D2E4"),
