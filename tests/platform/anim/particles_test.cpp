@@ -7,7 +7,9 @@
 #include "platform/anim/particle_system.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
+#include "platform/data/registry.h"
 #include "platform/data/resources.h"
 
 using namespace platform;
@@ -102,6 +104,20 @@ TEST_F(ParticlesTest, ACountBeyondWhatASystemCanHoldIsCappedWithOneLine) {
                   LogLevel::Warning),
         1);
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(ParticlesTest, ABurstCountBeyondAnIntIsRefusedWithAReason) {
+    auto* p = Make();
+    p->bursts = {{0, 30}};
+    ReadContext rc("fx.json");
+    const FieldInfo* bursts = Registry::TypeOf(*p)->FindField("bursts");
+    EXPECT_FALSE(bursts->Read(*p, Json::parse(R"([{"time": 0, "count": 1e40}])"), rc));
+    EXPECT_NE(rc.error.find("does not fit a 32-bit integer"), std::string::npos) << rc.error;
+    ASSERT_EQ(p->bursts.size(), 1u);
+    EXPECT_EQ(p->bursts[0].count, 30);
+    ReadContext ok("fx.json");
+    EXPECT_TRUE(bursts->Read(*p, Json::parse(R"([{"time": 0.5, "count": 12.0}])"), ok)) << ok.error;
+    EXPECT_EQ(p->bursts[0].count, 12);
 }
 
 TEST_F(ParticlesTest, StopEndsEmissionAndTheParticlesDieOut) {
