@@ -138,7 +138,7 @@ void TweenImpl::Advance(float gameDt, float realDt) {
                 }
             }
         }
-        if (live(e)) active[w++] = e;
+        if (s.gen == e.gen && s.used && !s.killed && s.parent == kNoSlot) active[w++] = e;
     }
     inPass = false;
     // Tweens created by this pass's callbacks.
@@ -160,7 +160,23 @@ bool TweenImpl::StepInLoop(TweenSlot& s, double t) {
     s.elapsed = t;
     float f = float(sinceLoopStart * s.reciprocal);
     bool backward = s.loopType == LoopType::Yoyo && s.loopIndex % 2 == 1;
-    Apply(s, backward ? 1.f - f : f);
+    if (backward) f = 1.f - f;
+    if ((s.kind == TweenKind::Move || s.kind == TweenKind::LocalMove || s.kind == TweenKind::Scale) &&
+        !s.snapping) {
+        // Apply's own arithmetic for the most common kinds, without its dispatch.
+        Ease ease = s.ease == Ease::Unset ? system.settings.defaultEase : s.ease;
+        float e = Evaluate(ease, f, s.overshoot, s.period);
+        glm::vec3 v = glm::vec3(s.from) * (1 - e) + glm::vec3(s.to) * e;
+        auto* tr = static_cast<Transform*>(s.targetObject);
+        if (s.kind == TweenKind::Move)
+            tr->SetPosition(v);
+        else if (s.kind == TweenKind::LocalMove)
+            tr->SetLocalPosition(v);
+        else
+            tr->SetLocalScale(v);
+        return true;
+    }
+    Apply(s, f);
     return true;
 }
 
