@@ -44,7 +44,9 @@ def won(binary, index, seed, bot, boss=None):
     prefs = ["LEVEL1=int:%d" % (index + 1), "BOSSLEVELDONE1=int:1"] if boss is None else \
         ["LEVEL1=int:6", "BOSSLEVEL1=int:%d" % boss]
     with tempfile.TemporaryDirectory() as d:
-        args = [binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--bot", bot, "--data-dir", d]
+        # No ads, so the bot is offered no bonus: each map is judged as it stands, as --validate-levels does.
+        args = [binary, "--headless", "--autoplay", "1", "--seed", str(seed), "--bot", bot, "--data-dir", d,
+                "--ads", "fill=0"]
         for p in prefs:
             args += ["--pref", p]
         r = subprocess.run(args, capture_output=True, text=True)
