@@ -272,11 +272,12 @@ def cockpit():
 
 def smoke_puffs(side):
     # Out of the torso's flank, low and sideways: smoke never rises over the cockpit or between it and
-    # the camera.
+    # the camera. Dark and dense enough to read on the green road beside the mecha: it is the only sign
+    # that the next hit ends the run.
     return obj("Smoke" + ("L" if side < 0 else "R"), pos=(side * (INNER_X - 0.4), 4.2, -1.0),
                rot=(0, 0, -side * 80), components=[particles(
-                   looping=True, rateOverTime=8, startLifetime=[1.0, 1.6], startSpeed=[1.5, 2.5],
-                   startSize=[0.5, 0.9], startColor={"min": "#404040B0", "max": "#707070A0"}, shape="Cone",
+                   looping=True, rateOverTime=16, startLifetime=[1.0, 1.6], startSpeed=[1.5, 2.5],
+                   startSize=[0.8, 1.3], startColor={"min": "#202020E0", "max": "#484848D0"}, shape="Cone",
                    shapeRadius=0.3, shapeAngle=10, endSizeMultiplier=2.0, endAlphaMultiplier=0)])
 
 
