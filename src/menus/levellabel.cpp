@@ -1,9 +1,14 @@
 #include "menus/levellabel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/datamanager.h"
 #include "core/game.h"
 #include "framework/i18nmanager.h"
 #include "levels/map.h"
+#include "platform/render/font.h"
+#include "platform/ui/recttransform.h"
 #include "platform/ui/text.h"
 
 namespace Varnholt {
@@ -32,6 +37,25 @@ void LevelLabel::Refresh() {
     Text* text = GetComponent<Text>();
     if (!text || !DATAMANAGER) return;
     text->SetText(Label(DATAMANAGER->GetLevel(), map && map->isBoss));
+    FitOneLine(*text);
+}
+
+// Some languages' "BOSS LEVEL" is wider than the box at the prefab's size and would wrap out of it: the
+// size comes down just enough to keep the words on one line (never below half).
+void LevelLabel::FitOneLine(Text& text) {
+    if (_fontSize == 0) _fontSize = text.fontSize;
+    text.fontSize = _fontSize;
+    auto regular = Font::Default();
+    auto bold = Font::DefaultBold();
+    auto* rect = GetComponent<RectTransform>();
+    if (!regular || !rect) return;
+    TextLayoutSettings s;
+    s.size = float(_fontSize);
+    s.wrap = false;
+    float width = LayoutText({{text.text(), text.bold}}, *regular, bold.get(), s).size.x;
+    float room = rect->rect().width() - 2 * kSideMargin;
+    if (width > room && room > 0)
+        text.fontSize = std::max(_fontSize / 2, int(std::floor(float(_fontSize) * room / width)));
 }
 
 }  // namespace Varnholt

@@ -24,8 +24,13 @@ class LevelLabel : public VHBehaviour {
     void OnEnable() override;
     void LateUpdate() override;
 
+    // Units kept free at each end of the box when the text is fitted.
+    static constexpr float kSideMargin = 16;
+
   private:
     void Refresh();
+    void FitOneLine(platform::Text& text);
+    int _fontSize = 0;  // the prefab's size, before any fitting
     platform::Ref<Map> _map;
     std::string _language;  // the "LEVEL" word the text was written in
 };

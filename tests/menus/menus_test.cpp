@@ -1,5 +1,10 @@
 #include "core/scene_fixture.h"
+#include "framework/i18nmanager.h"
 #include "framework/nointernetmanager.h"
+#include "framework/vhdatamanager.h"
+#include "menus/levellabel.h"
+#include "platform/render/font.h"
+#include "platform/ui/text.h"
 #include "platform/ui/uisystem.h"
 
 using namespace Varnholt;
@@ -74,4 +79,40 @@ TEST_F(MenusTest, HomeChecksTheConnectionEachFrameExceptWhileAnAdIsOnScreen) {
     noInternet()->SetActive(true);
     Frames(2);
     EXPECT_TRUE(noInternet()->activeSelf());
+}
+
+// The level labels at Home and in the HUD keep their words on one line inside their boxes in every
+// language, "BOSS LEVEL" included (several languages' are wider than the box at the prefab's size).
+TEST_F(MenusTest, TheLevelLabelsFitOnOneLineInEveryLanguage) {
+    StartRun(6);
+    ASSERT_TRUE(game()->map()->isBoss);
+    auto& tables = vh()->i18nManager->i18NResourcesManager->i18ns;
+    ASSERT_GE(tables.size(), 10u);
+    auto regular = Font::Default();
+    auto bold = Font::DefaultBold();
+    ASSERT_TRUE(regular && bold);
+    auto check = [&](const char* where, const std::string& lang) {
+        GameObject* box = GameObject::Find("tLevel");  // the shown one
+        ASSERT_TRUE(box && box->activeInHierarchy()) << where;
+        Transform* label = box->transform()->Find("Label");
+        ASSERT_TRUE(label && label->GetComponent<LevelLabel>()) << where;
+        Text* t = label->GetComponent<Text>();
+        float width = t->rectTransform()->rect().width();
+        TextLayoutSettings s;
+        s.size = float(t->fontSize);
+        s.rectSize = {width, 1000};
+        TextLayout layout = LayoutText({{t->text(), t->bold}}, *regular, bold.get(), s);
+        EXPECT_EQ(layout.lines, 1) << where << " " << lang << " \"" << t->text() << "\" at " << t->fontSize;
+        EXPECT_LE(layout.size.x, width) << where << " " << lang << " \"" << t->text() << "\"";
+        EXPECT_GE(t->fontSize, 36) << where << " " << lang << ": still large enough to read";
+    };
+    for (auto& [lang, table] : tables) {
+        vh()->dataManager->SetLanguage(lang);
+        game()->SetState(States::Home);
+        Frames(1);
+        check("Home", lang);
+        game()->SetState(States::Playing);
+        Frames(1);
+        check("HUD", lang);
+    }
 }
