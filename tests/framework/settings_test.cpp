@@ -197,6 +197,39 @@ TEST_F(SettingsTest, EveryShippedTextExistsInEveryLanguageAndFitsItsBox) {
     }
 }
 
+// Every word a scene or prefab puts on screen is translated: a label without its I18nElement stays in
+// English whatever the language. Only the level labels are written by code (LevelLabel, from "LEVEL").
+TEST_F(SettingsTest, EveryWordInTheScenesAndPrefabsCarriesItsTranslation) {
+    std::vector<std::string> untranslated;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& o, const std::string& path) {
+        if (!o.is_object()) return;
+        std::string text;
+        bool translated = false;
+        if (o.contains("components"))
+            for (const Json& c : o["components"]) {
+                std::string type = c.value("type", "");
+                if (type == "Text" || type == "RichText") text = c.value("text", "");
+                translated |= type == "I18nElement";
+            }
+        bool word = std::any_of(text.begin(), text.end(), [](unsigned char ch) { return std::isalpha(ch); });
+        std::string me = path + "/" + o.value("name", "");
+        if (word && !translated && !me.ends_with("tLevel/Label"))
+            untranslated.push_back(me + " \"" + text + "\"");
+        if (o.contains("children"))
+            for (const Json& ch : o["children"]) walk(ch, me);
+    };
+    for (const char* folder : {"Scenes", "Prefabs"})
+        for (auto& f :
+             std::filesystem::directory_iterator(std::filesystem::path(COCKPIT_SOURCE_ASSETS) / folder)) {
+            Json j = Json::parse(Slurp(f.path()));
+            if (!j.contains("objects"))
+                walk(j, f.path().filename().string());
+            else
+                for (const Json& o : j["objects"]) walk(o, f.path().filename().string());
+        }
+    EXPECT_TRUE(untranslated.empty()) << ::testing::PrintToString(untranslated);
+}
+
 // A translated label laid out in every language keeps clear of an icon or button beside it (the same
 // parent, the same anchor): a box can fit its text and still hang over, or touch, its neighbour.
 TEST_F(SettingsTest, NoTranslatedTextTouchesTheGraphicBesideIt) {
@@ -281,6 +314,10 @@ TEST_F(SettingsTest, NoTranslatedTextTouchesTheGraphicBesideIt) {
                          : align.starts_with("Lower") ? 0.f
                                                       : 0.5f};
             glm::vec2 min = p.textBox.min + (s.rectSize - used) * at, max = min + used;
+            // A graphic round the whole word is its backdrop (a button's refill disc), not a neighbour.
+            if (glm::all(glm::lessThanEqual(p.other.min, min)) &&
+                glm::all(glm::lessThanEqual(max, p.other.max)))
+                continue;
             // A word closer than a few units to the icon beside it reads as one smudge on a phone (the
             // block's height already holds the line's spacing, so above and below need no extra).
             const float gap = 10;

@@ -88,7 +88,8 @@ def life_bar():
 
     hp = obj("rectHP", layer=5, components=[rect((0, -760), (1040, 110), **top), image("#1A1A22E0", raycast=False)],
              children=[bar("BarRed", "#E03030"), bar("BarBlue", "#3090FF"),
-                       obj("Name", layer=5, components=[rect((0, 80), (600, 60)), text("BOSS", 52)])])
+                       obj("Name", layer=5, components=[rect((0, 80), (600, 60)), text("BOSS", 52),
+                                                                  comp("I18nElement")])])
     return obj("BossCanvas", layer=5, components=[rect((0, 0), (1248, 2688)), comp("Canvas", sortingOrder=0)],
                children=[hp])
 
