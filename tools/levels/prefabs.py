@@ -146,7 +146,7 @@ def panel_button(parent, name, station_name, label_text, pos, color, held=True, 
               _activator=ref("Cockpit/Activator/" + station_name, "Activator"))
     # The word is a localisation key, shown in the player's language like every other control's.
     children = [obj("Label", components=[rect((0, 0), (PANEL_BUTTON[0] - 10, 80)),
-                                         text(label_text, 40, PANEL_LABEL), comp("I18nElement")])]
+                                         text(label_text, 48, PANEL_LABEL), comp("I18nElement")])]
     if fill:
         sa["FillamountButton"] = ref(me + "/Fill", "Image")
         children.insert(0, obj("Fill", components=[rect((0, 0), (180, 180)),
