@@ -8,6 +8,7 @@
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
 #include "menus/skill.h"
+#include "menus/textfit.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -52,14 +53,15 @@ void MenuWin::UnlockSkill() {
         if (skillUnlocking) skillUnlocking->SetActive(false);
         if (banner) banner->SetActive(true);
         if (tBanner)
-            tBanner->SetText(GameUtils::I18nManager::Tr(boss ? "BOSS DEFEATED!" : "ALL SKILLS UNLOCKED!"));
+            SetFitted(*tBanner, GameUtils::I18nManager::Tr(boss ? "BOSS DEFEATED!" : "ALL SKILLS UNLOCKED!"),
+                      _bannerSize);
         return;
     }
     if (skillUnlocking) skillUnlocking->SetActive(true);
     // A banner left on by an earlier boss win would speak of that win beside this one's progress.
     if (banner) banner->SetActive(false);
     if (iFillBack) iFillBack->sprite = skill->sprite;
-    if (tSkill) tSkill->SetText(GameUtils::I18nManager::Tr(skill->title));
+    if (tSkill) SetFitted(*tSkill, GameUtils::I18nManager::Tr(skill->title), _skillSize);
     float p = DATAMANAGER->GetSkillUnlock();
     DATAMANAGER->AddSkillUnlock(skill->addAmout);
     float target = DATAMANAGER->GetSkillUnlock();
@@ -78,9 +80,17 @@ void MenuWin::UnlockSkill() {
             if (!ref->iFill || ref->iFill->fillAmount() != 1.f || !DATAMANAGER) return;
             RecordUnlock();
             if (ref->tSkill)
-                ref->tSkill->SetText(
-                    GameUtils::I18nManager::Tr("SKILL_UNLOCKED", GameUtils::I18nManager::Tr(title)));
+                ref->SetFitted(
+                    *ref->tSkill,
+                    GameUtils::I18nManager::Tr("SKILL_UNLOCKED", GameUtils::I18nManager::Tr(title)),
+                    ref->_skillSize);
         });
+}
+
+void MenuWin::SetFitted(Text& text, std::string value, int& size) {
+    if (size == 0) size = text.fontSize;  // the prefab's size, before any fitting
+    text.SetText(std::move(value));
+    FitText(text, size);
 }
 
 void MenuWin::RecordUnlock() {

@@ -2,6 +2,8 @@
 // MenuWin: the win screen: every won normal level fills part of the next skill's icon, with its
 // percentage; a full icon unlocks the skill and the next one becomes the target. Boss wins, and wins after
 // the last skill, show a banner instead. The next button goes home through an interstitial.
+#include <string>
+
 #include "menus/amenu.h"
 
 namespace platform {
@@ -35,6 +37,9 @@ class MenuWin : public AMenu {
     void LateUpdate() override;  // after the tweens, so the text matches this frame's fill
 
   private:
+    // Writes a line the code composes and fits it to its box (`size`: the prefab's size, kept on first use).
+    void SetFitted(platform::Text& text, std::string value, int& size);
+    int _skillSize = 0, _bannerSize = 0;
     // The skill being earned counts as unlocked: progress back to 0, the next skill becomes the target.
     static void RecordUnlock();
 };

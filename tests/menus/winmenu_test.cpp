@@ -1,9 +1,13 @@
 // The win menu's skill progress on the real game: shares per win, unlocks in order, the banner, and the
 // progress kept through a quit.
 #include "core/scene_fixture.h"
+#include "framework/i18nmanager.h"
+#include "framework/vhdatamanager.h"
 #include "menus/skill.h"
+#include "platform/render/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/recttransform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/uisystem.h"
 
@@ -161,5 +165,49 @@ TEST_F(WinMenuTest, QuittingDuringTheFillKeepsTheShareAndACompletedSkill) {
         EXPECT_FLOAT_EQ(data()->GetSkillUnlock(), c.storedAfterRelaunchWin);
         EndRun();
         std::filesystem::remove_all(dir);
+    }
+}
+
+// The lines the menu composes (a skill's name, "{0} UNLOCKED!", the banners) stay inside their boxes in
+// every language, however long the skill's name is there.
+TEST_F(WinMenuTest, EveryLineTheMenuWritesFitsItsBoxInEveryLanguage) {
+    StartRun();
+    auto regular = Font::Default();
+    auto bold = Font::DefaultBold();
+    ASSERT_TRUE(regular && bold);
+    auto fits = [&](Text* t, const std::string& what) {
+        glm::vec2 box = t->rectTransform()->rect().size;
+        TextLayoutSettings s;
+        s.size = float(t->fontSize);
+        s.rectSize = box;
+        TextLayout layout = LayoutText({{t->text(), t->bold}}, *regular, bold.get(), s);
+        EXPECT_LE(layout.size.x, box.x) << what << " \"" << t->text() << "\"";
+        EXPECT_LE(float(layout.lines) * regular->LineHeight(s.size), box.y)
+            << what << " \"" << t->text() << "\" at " << t->fontSize << ": " << layout.lines << " lines";
+        EXPECT_GE(t->fontSize, 28) << what << " \"" << t->text() << "\": still large enough to read";
+    };
+    int skills = int(maps()->unlockableSkills.size());
+    ASSERT_EQ(skills, 5);
+    ASSERT_GE(vh()->i18nManager->i18NResourcesManager->i18ns.size(), 10u);
+    for (auto& [lang, table] : vh()->i18nManager->i18NResourcesManager->i18ns) {
+        vh()->dataManager->SetLanguage(lang);
+        for (int i = 0; i <= skills; ++i) {
+            std::string what = lang + " skill " + std::to_string(i);
+            data()->SetSkillIndex(i);
+            maps()->SetupUnlockSkillIndex();
+            data()->ResetSkillUnlock();
+            if (i < skills) data()->AddSkillUnlock(1 - skill(i)->addAmout);  // this win completes it
+            WinLevel();
+            ASSERT_EQ(maps()->GetSkillToload(), i < skills ? skill(i) : nullptr) << what;
+            if (i == skills) {
+                fits(win()->tBanner.get(), what + " banner");
+            } else {
+                fits(win()->tSkill.get(), what + " name");
+                FinishFill();
+                fits(win()->tSkill.get(), what + " unlocked");
+            }
+            game()->SetState(States::Home);  // past the next button's interstitial
+            Frames(1);
+        }
     }
 }
