@@ -27,6 +27,7 @@ void AdsManager::Awake() {
     BaseManager::Awake();
     SetShown(iBanner, false);
     SetShown(iInterstitial, false);
+    SetShown(iNoVideo, false);
     if (auto* vh = vhManager(); vh && vh->vhConfig) {
         SDK_KEY = vh->vhConfig->sdkKey;
         DATA_PRIVACY_URL = vh->vhConfig->dataPrivacyUrl;
@@ -184,6 +185,7 @@ void AdsManager::SetupRewarded() {
         if (!self) return;
         // The caller hears "no reward" instead of waiting for ever; music and the time scale come back.
         self->FullscreenEnded(self->rewardedVisible);
+        self->ShowNoVideo();
         self->RunRewardedAction(false);
     });
     ev.onRevenuePaid.AddListener([self](const std::string& unit, const AdInfo& info) {
@@ -198,6 +200,16 @@ void AdsManager::Update() {
     // Real time: the spacing runs on through pauses and while an ad freezes the game.
     if (_delayInterstitial > 0) _delayInterstitial -= Time::unscaledDeltaTime();
     if (iLoader) iLoader->transform()->Rotate(glm::vec3(0, 0, 1), -270.f * Time::deltaTime());
+    if (_noVideoUntil >= 0 && Time::unscaledTime() >= _noVideoUntil) {
+        SetShown(iNoVideo, false);
+        _noVideoUntil = -1;
+    }
+}
+
+void AdsManager::ShowNoVideo() {
+    if (!iNoVideo) return;
+    SetShown(iNoVideo, true);
+    _noVideoUntil = Time::unscaledTime() + kNoVideoSeconds;
 }
 
 bool AdsManager::IsInterstitial(bool force) const {
@@ -236,6 +248,8 @@ void AdsManager::ShowInterstitialNow() {
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
     aRewarded = std::move(action);
     if (!IsRewardBasedVideo()) {
+        // The player tapped for a video and none can be had: say so, or the tap seems to do nothing.
+        ShowNoVideo();
         RunRewardedAction(false);
         return false;
     }

@@ -34,6 +34,10 @@ class AdsManager : public BaseManager {
     // Full-screen placeholder shown while a delayed interstitial waits, its spinner, and the strip behind
     // the banner.
     platform::Ref<platform::Image> iInterstitial, iLoader, iBanner;
+    // The short notice that no video can be had right now (a rewarded request refused or failed), shown
+    // for kNoVideoSeconds of real time.
+    platform::Ref<platform::Image> iNoVideo;
+    static constexpr float kNoVideoSeconds = 2.5f;
     bool rewardedVisible = false;
     bool interstitialVisible = false;
     std::function<void(bool)> aRewarded;
@@ -75,6 +79,8 @@ class AdsManager : public BaseManager {
     void OnAdRevenuePaidEventAnalytics(const std::string& adUnitId, const platform::AdInfo& info);
 
   private:
+    void ShowNoVideo();
+    float _noVideoUntil = -1;
     void InitializeMediation();
     void OnSdkInitialized(const platform::AdSdkConfiguration& config);
     void SetConsent();

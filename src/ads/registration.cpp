@@ -14,5 +14,6 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AdsManager) {
         .Field("delayInterstitialOverride", &AdsManager::delayInterstitialOverride)
         .Field("iInterstitial", &AdsManager::iInterstitial)
         .Field("iLoader", &AdsManager::iLoader)
-        .Field("iBanner", &AdsManager::iBanner);
+        .Field("iBanner", &AdsManager::iBanner)
+        .Field("iNoVideo", &AdsManager::iNoVideo);
 }

@@ -125,12 +125,13 @@ TEST_F(AdsTest, RewardedCallbackRunsOnceAndSaysTrueOnlyWhenWatchedToTheEnd) {
         const char* closeWith;  // null: no ad comes on screen
         bool reward;
         bool returns;
+        bool noVideo;  // the player is told that no video can be had
     };
     const Case cases[] = {
-        {"watched to the end", SimulatedAdSettings::Fail::None, 1, "bAdClose", true, true},
-        {"closed early", SimulatedAdSettings::Fail::None, 1, "bAdSkip", false, true},
-        {"nothing loaded", SimulatedAdSettings::Fail::None, 0, nullptr, false, false},
-        {"display failure", SimulatedAdSettings::Fail::Display, 1, nullptr, false, true},
+        {"watched to the end", SimulatedAdSettings::Fail::None, 1, "bAdClose", true, true, false},
+        {"closed early", SimulatedAdSettings::Fail::None, 1, "bAdSkip", false, true, false},
+        {"nothing loaded", SimulatedAdSettings::Fail::None, 0, nullptr, false, false, true},
+        {"display failure", SimulatedAdSettings::Fail::Display, 1, nullptr, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +178,10 @@ TEST_F(AdsTest, RewardedCallbackRunsOnceAndSaysTrueOnlyWhenWatchedToTheEnd) {
         if (c.fill > 0) {
             EXPECT_TRUE(sim().IsRewardedAdReady(kRewarded)) << "a new ad loaded after the show";
         }
+        ASSERT_TRUE(ads->iNoVideo);
+        EXPECT_EQ(ads->iNoVideo->gameObject()->activeInHierarchy(), c.noVideo) << "the notice, a second on";
+        Wait(AdsManager::kNoVideoSeconds);
+        EXPECT_FALSE(ads->iNoVideo->gameObject()->activeInHierarchy()) << "and gone after its time";
     }
 }
 
