@@ -7,6 +7,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/recttransform.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/uisystem.h"
 
 using namespace Varnholt;
 using namespace platform;
@@ -160,6 +161,15 @@ TEST_F(ProgressTest, TheStripKeepsClearOfTheTopBarAtHomeAndInPlay) {
     };
     ASSERT_TRUE(shown());
     check("Home", {"bSetting", "Coins"});
+    // The skin menu's panel opens over Home below the strip, not half over it.
+    ASSERT_TRUE(engine->System<UISystem>().ClickByName("bSkins"));
+    Frames(2);
+    GameObject* skins = GameObject::Find("SkinMenu");
+    ASSERT_TRUE(skins && skins->activeInHierarchy());
+    for (auto& [what, r] : parts)
+        EXPECT_TRUE(apart(rectOf(skins->transform()->Find("Panel")->gameObject()), r))
+            << "the skin menu covers the " << what;
+    game()->SetState(States::Home);  // closes it
     game()->SetState(States::Playing);
     Frames(1);
     ASSERT_TRUE(shown());

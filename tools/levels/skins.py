@@ -207,7 +207,8 @@ def skin_menu():
     back = obj("bBack", layer=5, components=[rect((-440, -670), (150, 140)), image(framework_ui.SLATE, "Sprites/Panel"),
                                               comp("Button")], children=[
         obj("Icon", layer=5, components=[rect((0, 0), (96, 96)), image("#FFFFFF", "Sprites/Back", raycast=False)])])
-    panel = obj("Panel", layer=5, components=[rect((0, -980), (1160, 1560), anchor=(0.5, 1)),
+    # Below the progress strip, so no edge of it peeks out over the panel.
+    panel = obj("Panel", layer=5, components=[rect((0, -1115), (1160, 1560), anchor=(0.5, 1)),
                                               image(PANEL + "FA", "Sprites/Panel")], children=[
         framework_ui.words("SKINS", 80, (700, 110), (0, 705)),
         framework_ui.words("COLOURS", 52, (700, 70), (0, 615), "#C8D2E4"),
