@@ -4,11 +4,13 @@
 
 #include "ads/adsmanager.h"
 #include "analytics/abtestingmanager.h"
+#include "analytics/gdprmanager.h"
 #include "framework/i18nmanager.h"
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
+#include "platform/input/input.h"
 #include "platform/services/admediation.h"
 
 namespace Varnholt::GameUtils {
@@ -54,6 +56,19 @@ void SettingManager::Awake() {
             self->_versionLastClick = now;
         });
     }
+}
+
+void SettingManager::Update() {
+    if (!Input::GetKeyDown("Escape")) return;
+    auto* vh = vhManager();
+    // An ad on top takes no keys; the consent screen over the panel has no way out but its own buttons.
+    if (vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible()) return;
+    if (vh && vh->gdprManager && vh->gdprManager->isShown()) return;
+    if (debugPanel && debugPanel->activeSelf()) {
+        debugPanel->SetActive(false);
+        return;
+    }
+    Hide();
 }
 
 void SettingManager::Start() {

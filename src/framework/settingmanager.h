@@ -27,6 +27,8 @@ class SettingManager : public BaseManager {
 
     void Awake() override;
     void Start() override;
+    // The back key (Escape) closes what is on top: the debug screen, else the panel.
+    void Update() override;
 
     void Show() { gameObject()->SetActive(true); }
     void Hide() { gameObject()->SetActive(false); }

@@ -16,6 +16,7 @@
 #include "framework/vhdatamanager.h"
 #include "platform/audio/audiosource.h"
 #include "platform/data/json.h"
+#include "platform/input/input.h"
 #include "platform/net/reachability.h"
 #include "platform/render/font.h"
 #include "platform/services/admediation.h"
@@ -366,6 +367,27 @@ TEST_F(SettingsTest, TheHintUnderTheSwitchesNamesOnlyTheShownOnes) {
     for (auto [name, word] :
          {std::pair{"bSoundEffect", "ound"}, {"bSoundMusic", "music"}, {"bVibration", "vibration"}})
         EXPECT_EQ(Visible(name), hint.find(word) != std::string::npos) << name << " and \"" << hint << "\"";
+}
+
+// The back key closes the panel as its close button does, but not from under the consent screen, which
+// has no way out but its own buttons.
+TEST_F(SettingsTest, TheBackKeyClosesThePanelButNotTheConsentScreenOverIt) {
+    StartRun();
+    auto back = [&] {
+        engine->System<Input>().KeyPress("Escape");
+        Frames(2);
+    };
+    OpenSettings();
+    back();
+    EXPECT_FALSE(settings()->gameObject()->activeInHierarchy()) << "closed by the key";
+    EXPECT_EQ(state(), flowtest::States::Home) << "and nothing else happened";
+    ASSERT_TRUE(RunUntil([] { return AAdMediationService::Get().IsInitialized(); }, 5.f));
+    OpenSettings();
+    Tap("bDataPrivacy");
+    ASSERT_TRUE(gdpr()->isShown());
+    back();
+    EXPECT_TRUE(gdpr()->isShown());
+    EXPECT_TRUE(settings()->gameObject()->activeInHierarchy());
 }
 
 TEST_F(SettingsTest, VibrationOnIsFeltOnceAndMusicPausesAtOnce) {
