@@ -135,7 +135,11 @@ TEST_F(CoinsTest, AChangeAfterTheRunKeepsTheRunsCoins) {
 
 // The Home counter: the debug grant's button adds 100, the counter swells from the old balance to the new.
 TEST_F(CoinsTest, TheHomeCounterPulsesFromTheOldBalanceToTheNew) {
+    // The grant's button shows in a development build only; this test must not depend on the build type.
+    const bool saved = GameUtils::VHManager::developmentBuild;
+    GameUtils::VHManager::developmentBuild = true;
     StartRun();
+    GameUtils::VHManager::developmentBuild = saved;
     ASSERT_TRUE(counter());
     EXPECT_EQ(shown(), "0");
     ASSERT_TRUE(engine->System<UISystem>().ClickByName("bCheatCoin"));
