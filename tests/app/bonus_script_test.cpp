@@ -9,26 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/data/json.h"
+#include "script_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct BonusScriptTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("bonus-script-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    nlohmann::json Dump(const std::string& name) const {
-        std::ifstream in(dir / (name + ".json"));
-        return nlohmann::json::parse(in, nullptr, false);
-    }
-    std::string Path(const std::string& name) const { return (dir / (name + ".json")).string(); }
-};
+using BonusScriptTest = ScriptRunTest;
 
 // What each bonus shows in the dump while it is switched on.
 bool Acts(const nlohmann::json& d, const std::string& key) {
@@ -68,10 +55,8 @@ TEST_F(BonusScriptTest, ABonusTakenAtHomeActsInTheNextTwoLevelsThenTheOfferRetur
            << "on Home +1 dump " << Path("after") << "\n"
            << "at 95 quit\n";
     script.close();
-    std::string cmd = std::string(COCKPIT_BINARY) +
-                      " --headless --seed 1 --ads fill=1,latency=0.2 --data-dir " + (dir / "data").string() +
-                      " --pref LEVEL1=int:2 --script " + (dir / "bonus.txt").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(Run("--ads fill=1,latency=0.2 --pref LEVEL1=int:2 --script " + (dir / "bonus.txt").string()),
+              0);
 
     nlohmann::json offer = Dump("offer");
     ASSERT_TRUE(offer.is_object());

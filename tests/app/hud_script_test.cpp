@@ -8,25 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/data/json.h"
+#include "script_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct HudScriptTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("hud-script-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    nlohmann::json Dump(const std::string& name) const {
-        std::ifstream in(dir / (name + ".json"));
-        return nlohmann::json::parse(in, nullptr, false);
-    }
-};
+using HudScriptTest = ScriptRunTest;
 
 }  // namespace
 
@@ -47,10 +35,7 @@ TEST_F(HudScriptTest, KeysAndClicksActAsTapsWithTheirCooldownsInTheDump) {
         script << "at " << s[0] << " " << event << "\n";
     }
     script.close();
-    std::string cmd = std::string(COCKPIT_BINARY) + " --headless --seed 1 --data-dir " +
-                      (dir / "data").string() + " --pref LEVEL1=int:1 --pref SKILLINDEX1=int:5 --script " +
-                      (dir / "hud.txt").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(Run("--pref LEVEL1=int:1 --pref SKILLINDEX1=int:5 --script " + (dir / "hud.txt").string()), 0);
 
     struct Expect {
         const char* dump;

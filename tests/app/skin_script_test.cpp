@@ -8,30 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/data/json.h"
+#include "script_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct SkinScriptTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("skin-script-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    int Run(const std::string& args) const {
-        std::string cmd = std::string(COCKPIT_BINARY) + " --headless --seed 1 --data-dir " +
-                          (dir / "data").string() + " " + args + " >/dev/null 2>&1";
-        return std::system(cmd.c_str());
-    }
-    nlohmann::json Dump(const std::string& name) const {
-        std::ifstream in(dir / (name + ".json"));
-        return nlohmann::json::parse(in, nullptr, false);
-    }
-};
+using SkinScriptTest = ScriptRunTest;
 
 }  // namespace
 
