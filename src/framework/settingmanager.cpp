@@ -28,6 +28,8 @@ void Tint(const Ref<Button>& b, bool on) {
     if (!b) return;
     if (auto* img = b->gameObject()->GetComponent<Image>())
         img->color = on ? SettingManager::COLOR_ON : SettingManager::COLOR_OFF;
+    // The off tint alone is a shade of grey beside white: a slash across the icon says "off" plainly.
+    if (Transform* off = b->transform()->Find("Off")) off->gameObject()->SetActive(!on);
 }
 }  // namespace
 

@@ -401,9 +401,13 @@ TEST_F(SettingsTest, VibrationOnIsFeltOnceAndMusicPausesAtOnce) {
     EXPECT_EQ(Haptics::played().size(), 1u) << "turned on: one light haptic";
     auto* img = settings()->bVibration->gameObject()->GetComponent<Image>();
     EXPECT_EQ(img->color, SettingManager::COLOR_ON);
+    Transform* slash = settings()->bVibration->transform()->Find("Off");
+    ASSERT_TRUE(slash);
+    EXPECT_FALSE(slash->gameObject()->activeSelf()) << "no slash across a switch that is on";
     Tap("bVibration");
     EXPECT_EQ(Haptics::played().size(), 1u) << "turned off: none";
     EXPECT_EQ(img->color, SettingManager::COLOR_OFF);
+    EXPECT_TRUE(slash->gameObject()->activeSelf()) << "off reads plainly, not only as a lighter grey";
 
     fw()->SetSoundMusic(true);
     vh()->soundManager->PlayMusic("Theme");

@@ -32,6 +32,14 @@ def icon_button(name, sprite, pos, size=(200, 200), color=WHITE):
     return obj(name, layer=5, components=[rect(pos, size), image(color, sprite), comp("Button")])
 
 
+def toggle_button(name, sprite):
+    """A settings switch: its icon, and a slash across it while its feature is off (the code shows it)."""
+    b = icon_button(name, sprite, (0, 0))
+    b["children"] = [obj("Off", layer=5, rot=(0, 0, 45), active=False,
+                         components=[rect((0, 0), (22, 240)), image("#E04848", raycast=False)])]
+    return b
+
+
 def backdrop(name="Backdrop", clickable=False):
     comps = [rect((0, 0), (0, 0), **FULL), image(DIM)]
     if clickable:
@@ -71,9 +79,9 @@ def settings_panel():
     row = obj("panelBts", layer=5, components=[
         rect((0, 200), (920, 240)),
         comp("HorizontalLayoutGroup", spacing=30, childAlignment="MiddleCenter")], children=[
-        icon_button("bSoundEffect", "Sprites/SoundEffect", (0, 0)),
-        icon_button("bSoundMusic", "Sprites/Music", (0, 0)),
-        icon_button("bVibration", "Sprites/Vibration", (0, 0)),
+        toggle_button("bSoundEffect", "Sprites/SoundEffect"),
+        toggle_button("bSoundMusic", "Sprites/Music"),
+        toggle_button("bVibration", "Sprites/Vibration"),
         obj("bLang", layer=5, components=[
             rect((0, 0), (200, 200)), comp("Image", color=WHITE, sprite="Sprites/I18n/EN", preserveAspect=True),
             comp("Button")])])
