@@ -6,6 +6,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "platform/audio/audiosource.h"
+#include "platform/net/reachability.h"
 #include "platform/services/eventlog.h"
 #include "platform/services/simulatedads.h"
 #include "platform/ui/graphic.h"
@@ -222,6 +223,20 @@ TEST_F(AdsTest, LoadFailuresRetryEveryTwoSecondsOfGameTime) {
     EXPECT_EQ(log->Count("load INTER"), 0);
     Time::SetTimeScale(1);
     Log::ClearCategories();
+}
+
+// Without a connection no ad request gets through, as with a real service: nothing fills (the banner
+// included) until the connection is back, and then the retries load.
+TEST_F(AdsTest, OfflineNothingLoadsAndTheRetriesLoadOnceTheConnectionIsBack) {
+    Reachability::SetForcedOffline(true);
+    Launch();
+    Wait(3);
+    EXPECT_FALSE(sim().IsInterstitialReady(kInter));
+    EXPECT_FALSE(sim().IsRewardedAdReady(kRewarded));
+    EXPECT_FALSE(ads->ShowRewarded([](bool) {}));
+    Reachability::SetForcedOffline(false);
+    UntilLoaded();
+    Reachability::Reset();
 }
 
 TEST_F(AdsTest, BannerShowsAtStartWhenConfiguredAndFollowsHideBanner) {

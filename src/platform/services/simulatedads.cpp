@@ -10,6 +10,7 @@
 #include "platform/core/scene.h"
 #include "platform/data/json.h"
 #include "platform/data/resources.h"
+#include "platform/net/reachability.h"
 #include "platform/services/eventlog.h"
 #include "platform/ui/ui.h"
 
@@ -321,7 +322,9 @@ void SimulatedAdService::FinishLoad(Slot& slot) {
     using Fail = SimulatedAdSettings::Fail;
     bool banner = &slot == &_banner;
     AdError error;
-    if (_settings.fail == Fail::LoadError)
+    // Offline, no request reaches the service (as a real one's would not): no banner is filled on the
+    // no-connection screen.
+    if (_settings.fail == Fail::LoadError || !Reachability::IsReachable())
         error = {AdError::NetworkError, "network error: the ad request did not reach the service"};
     else if (_settings.fail == Fail::NoFill || Uniform(0, 1) >= double(_settings.fill))
         error = {AdError::NoFill, "no fill: no network had an ad for this request"};
