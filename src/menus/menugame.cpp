@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/adsmanager.h"
+#include "core/datamanager.h"
 #include "core/game.h"
 #include "framework/vhmanager.h"
 #include "hazards/blast.h"
@@ -56,6 +57,7 @@ void MenuGame::Start() {
 }
 
 void MenuGame::Update() {
+    UpdateHint();
     // A key is a tap on its button: nothing while the button takes no taps or an ad covers the screen.
     if (auto* ads = Ads(); ads && ads->IsInterstitialOrRewardedVisible()) return;
     auto tap = [](Button* b) {
@@ -64,6 +66,19 @@ void MenuGame::Update() {
     if (Input::GetKeyDown("Space")) tap(bBomb.get());
     if (Input::GetKeyDown("C")) tap(bCharge.get());
     if (Input::GetKeyDown("Escape")) tap(bBack.get());
+}
+
+// A new player sees a cockpit and no word on what to do: on the first level, until the pilot is first
+// moved (a drag, or the arrow and WASD keys that steer the same way), a line says how.
+void MenuGame::UpdateHint() {
+    if (!tHint) return;
+    if ((uiJoystick && uiJoystick->isPan()) || Input::GetKeyDown("Left") || Input::GetKeyDown("Right") ||
+        Input::GetKeyDown("Up") || Input::GetKeyDown("Down") || Input::GetKeyDown("A") ||
+        Input::GetKeyDown("D") || Input::GetKeyDown("W") || Input::GetKeyDown("S"))
+        _hintDone = true;
+    bool show = !_hintDone && GAME && GAME->state() == Game::States::Playing && DATAMANAGER &&
+                DATAMANAGER->GetLevel() == 1;
+    if (tHint->gameObject()->activeSelf() != show) tHint->gameObject()->SetActive(show);
 }
 
 void MenuGame::InteractableButton() {
@@ -198,6 +213,7 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::MenuGame) {
         .Field("CounterCharge", &MenuGame::CounterCharge)
         .Field("chargeInfini", &MenuGame::chargeInfini)
         .Field("bSkip", &MenuGame::bSkip)
+        .Field("tHint", &MenuGame::tHint)
         .ReadOnly("bomb", &MenuGame::bomb)
         .ReadOnly("charge", &MenuGame::charge);
 }

@@ -32,6 +32,8 @@ class MenuGame : public AMenu {
     platform::Ref<platform::Text> CounterBomb;    // shows `bomb`
     platform::Ref<platform::Text> CounterCharge;  // shows `charge`
     platform::Ref<platform::Button> bSkip;
+    // The first level's hint (drag to move the pilot), until the player first drags in this launch.
+    platform::Ref<platform::Image> tHint;
 
     int bomb() const { return _bomb; }
     void SetBomb(int v) { _bomb = v; }
@@ -67,6 +69,8 @@ class MenuGame : public AMenu {
     void StartCooldown(platform::Image* a, platform::Image* b);
 
     int _bomb = 0, _charge = 0;
+    bool _hintDone = false;  // the player has moved the pilot once in this launch
+    void UpdateHint();
 };
 
 }  // namespace Varnholt

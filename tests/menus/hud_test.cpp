@@ -303,3 +303,47 @@ TEST_F(HudTest, EachEarnedSkillChangesTheNextLevels) {
         std::filesystem::remove_all(dir);
     }
 }
+
+// The first level tells a new player how to move: the hint shows until the pilot is first moved (a drag
+// or a steering key), then stays away for the launch; it never shows on a later level.
+TEST_F(HudTest, TheFirstLevelsHintShowsUntilThePilotIsFirstMoved) {
+    struct Case {
+        const char* name;
+        bool drag;  // else a steering key
+    };
+    for (Case c : {Case{"a drag", true}, Case{"the arrow key", false}}) {
+        SCOPED_TRACE(c.name);
+        StartRun(1);
+        ASSERT_TRUE(hud()->tHint);
+        auto shown = [&] { return hud()->tHint->gameObject()->activeInHierarchy(); };
+        EXPECT_FALSE(shown()) << "not at Home";
+        Play();
+        Frames(2);
+        EXPECT_TRUE(shown());
+        Frames(60);
+        EXPECT_TRUE(shown()) << "it waits for the player";
+        Input& input = engine->System<Input>();
+        if (c.drag) {
+            input.PointerDown(1, {270, 500});
+            Frames(1);
+            input.PointerMove(1, {200, 500});
+            Frames(3);
+            input.PointerUp(1, {200, 500});
+        } else {
+            input.KeyPress("Left");
+        }
+        Frames(2);
+        EXPECT_FALSE(shown()) << "gone once the pilot moved";
+        game()->SetState(States::Home);
+        Frames(1);
+        Play();
+        Frames(2);
+        EXPECT_FALSE(shown()) << "and for the rest of the launch";
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+    StartRun(2);
+    Play();
+    Frames(2);
+    EXPECT_FALSE(hud()->tHint->gameObject()->activeInHierarchy()) << "a later level needs no hint";
+}
