@@ -39,6 +39,7 @@ void FlingObstacle(Collider* collider, const glm::vec3& from) {
     rb->AddTorque(glm::vec3(float(x), float(y), float(z)));
     collider->SetEnabled(false);
     Tween::Scale(go->transform(), 0.f, kFlingShrink);
+    if (Mecha* m = PilotMecha()) m->KeepOffCockpit(go);
 }
 
 void BreakAndFling(Collider* collider, const glm::vec3& from) {

@@ -2,6 +2,7 @@
 
 #include "framework/vibrationmanager.h"
 #include "levels/cam.h"
+#include "pilot/mecha.h"
 #include "pilot/pilot_common.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
@@ -36,6 +37,7 @@ void BreakableWall::Destruction() {
         Transform* piece = pieces->GetChild(i);
         if (Rigidbody* rb = piece->gameObject()->GetComponent<Rigidbody>())
             rb->AddExplosionForce(kPieceForce, center, kPieceRadius, 0, ForceMode::Force);
+        if (Mecha* m = PilotMecha()) m->KeepOffCockpit(piece->gameObject());
         Tween::Scale(piece, 0.1f, kPieceShrink).OnComplete([go = Ref<GameObject>(piece->gameObject())] {
             if (go) Destroy(go.get());
         });

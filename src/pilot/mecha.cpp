@@ -123,10 +123,11 @@ void Mecha::FootStep() {
 void Mecha::Shockwave(const glm::vec3& center, const glm::vec3& size) {
     std::vector<Collider*> found = Physics::OverlapBox(center, size, glm::quat(1, 0, 0, 0), kObstacleMask);
     glm::vec3 origin = transform()->position();
-    for (Collider* c : found) {
-        _flung.emplace_back(c->gameObject());
-        BreakAndFling(c, origin);
-    }
+    for (Collider* c : found) BreakAndFling(c, origin);
+}
+
+void Mecha::KeepOffCockpit(GameObject* thrown) {
+    if (thrown) _flung.emplace_back(thrown);
 }
 
 void Mecha::LateUpdate() {

@@ -71,8 +71,9 @@ class Mecha : public VHBehaviour {
 
     // One hit (contacts, and the boss's earthquake).
     void ImpactDamage();
-    // Hides what the mecha's shockwaves flung once it would fly over the cockpit or between it and the
-    // camera: flung debris never covers the cockpit.
+    // Something thrown about (a flung obstacle, a broken wall's piece) is hidden once it would fly over
+    // the cockpit or between it and the camera, so debris never covers the cockpit.
+    void KeepOffCockpit(platform::GameObject* thrown);
     void LateUpdate() override;
     // Starts the 2 s recovery (unless one runs) and shatters what is just ahead.
     void ShockObstacle();
@@ -91,7 +92,7 @@ class Mecha : public VHBehaviour {
     bool _isButton = false;
     bool _getHit = false;
     platform::Ref<platform::BoxCollider> _recoveryCollider;
-    std::vector<platform::Ref<platform::GameObject>> _flung;  // flung by this mecha's shockwaves
+    std::vector<platform::Ref<platform::GameObject>> _flung;  // what KeepOffCockpit watches
 };
 
 }  // namespace Varnholt

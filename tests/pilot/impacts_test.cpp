@@ -328,6 +328,35 @@ TEST_F(ImpactsTest, FlungCratesAndSmokeNeverCoverTheCockpit) {
     EXPECT_EQ(over, 0);
 }
 
+// A charge through breakable walls scatters their pieces towards the camera: none is drawn over the
+// cockpit either.
+TEST_F(ImpactsTest, BrokenWallPiecesNeverCoverTheCockpit) {
+    MapSpec fast;
+    fast.speed = 4;
+    Load(fast);
+    Play();
+    std::vector<GameObject*> walls;
+    for (int i = -1; i <= 1; ++i)
+        walls.push_back(AddObstacle({float(i) * 8.4f, 0.f, 12.f}, {1, 1, 1}, "Prefabs/Wall"));
+    player()->ChargeSpeed(1);
+    int pieces = 0, drawnOver = 0;
+    for (int f = 0; f < 90; ++f) {
+        Frames(1);
+        for (GameObject* w : walls)
+            for (MeshRenderer* r : w->GetComponentsInChildren<MeshRenderer>()) {
+                GameObject* piece = r->gameObject();
+                if (!piece->activeInHierarchy() || !piece->GetComponent<Rigidbody>() ||
+                    piece->transform()->parent() == w->transform())
+                    continue;  // the whole wall's model, not a piece
+                ++pieces;
+                float reach = 0.5f * glm::length(piece->transform()->lossyScale());
+                if (r->enabled() && OverTheCockpit(piece->transform()->position(), reach)) ++drawnOver;
+            }
+    }
+    EXPECT_GT(pieces, 0) << "the charge broke the walls";
+    EXPECT_EQ(drawnOver, 0);
+}
+
 // What hits is what the mecha looks like: a block beside the cockpit that a sidestep pushes into the
 // mecha's side hits it exactly when it overlaps the visible mecha front to back (the cockpit's floor is
 // its widest and deepest part), and not when it has passed it by a little or is still a little ahead.
