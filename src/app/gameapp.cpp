@@ -20,8 +20,10 @@
 #include "modules/bonusmodule.h"
 #include "modules/coinmodule.h"
 #include "modules/skinmodule.h"
+#include "pilot/activator.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
+#include "pilot/uijoystick.h"
 #include "platform/core/log.h"
 #include "platform/data/prefab.h"
 #include "platform/render/meshrenderer.h"
@@ -62,6 +64,23 @@ nlohmann::json SkinDump() {
     return j;
 }
 
+// Each station in use on the mecha: its kind (its object's name), whether it is on, and its pad's box on
+// the screen in pixels, y up ([x0, y0, x1, y1]).
+nlohmann::json StationsDump(Player* pilot) {
+    nlohmann::json list = nlohmann::json::array();
+    Mecha* m = pilot->mecha();
+    if (!m || !m->Activator) return list;
+    for (Transform* t : m->Activator->transform()->children()) {
+        auto* a = t->gameObject()->GetComponent<Activator>();
+        if (!a || !t->gameObject()->activeInHierarchy()) continue;
+        Activator::ScreenRect r = a->PadScreenRect();
+        list.push_back({{"kind", t->gameObject()->name()},
+                        {"on", a->activate()},
+                        {"pad", {r.min.x, r.min.y, r.max.x, r.max.y}}});
+    }
+    return list;
+}
+
 }  // namespace
 
 AppHooks GameAppHooks(const AppOptions& options) {
@@ -84,6 +103,7 @@ AppHooks GameAppHooks(const AppOptions& options) {
         }
         j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
         if (MenuGame* hud = game ? game->menuGame.get() : nullptr) {
+            if (hud->uiJoystick) j["joystick"] = {{"shown", hud->uiJoystick->shown()}};
             auto fill = [](const Image* im) { return im ? im->fillAmount() : 1.f; };
             auto text = [](const Text* t) { return t ? t->text() : std::string(); };
             j["hud"] = {{"bomb", hud->bomb()},
@@ -136,6 +156,9 @@ AppHooks GameAppHooks(const AppOptions& options) {
                           {"speed", pilot->speed},
                           {"characterFaster", pilot->characterFaster},
                           {"drones", pilot->GetComponentsInChildren<DroneBomb>().size()}};
+            glm::vec2 feet = pilot->FeetScreen();
+            j["pilot"]["screen"] = {feet.x, feet.y};
+            j["stations"] = StationsDump(pilot);
             if (Mecha* m = pilot->mecha())
                 j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
                               {"invincible", m->invincible}, {"shield", m->shield},

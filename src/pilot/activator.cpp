@@ -1,6 +1,9 @@
 #include "pilot/activator.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
 
 #include "core/game.h"
 #include "framework/soundmanager.h"
@@ -15,6 +18,8 @@
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/meshrenderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -46,6 +51,7 @@ bool IsBody(Collider* other) {
 
 void Activator::Start() {
     if (commands) scaler = commands->transform()->localScale();
+    if (pad) _padColor = pad->color();
     col = GetComponent<Collider>();
     _buttonAnimator = GetComponentInChildren<platform::Animator>();
     if (dive) {
@@ -53,6 +59,40 @@ void Activator::Start() {
         if (Mecha* m = PilotMecha()) m->Fly(false);
         StartFlyLoop();
     }
+}
+
+glm::vec3 Activator::PadCenter() const {
+    if (!pad) return transform()->position();
+    Transform* t = pad->transform();
+    return t->TransformPoint({0, 1, 0});  // the top of the unit cylinder
+}
+
+float Activator::PadRadius() const {
+    return pad ? 0.5f * pad->transform()->lossyScale().x : 0.f;
+}
+
+Activator::ScreenRect Activator::PadScreenRect() const {
+    ScreenRect r;
+    Camera* cam = ViewCamera();
+    if (!cam) return r;
+    glm::vec3 c = PadCenter();
+    float radius = PadRadius();
+    constexpr int kRim = 16;
+    for (int i = 0; i < kRim; ++i) {
+        float a = 6.2831853f * float(i) / float(kRim);
+        glm::vec3 s = cam->WorldToScreenPoint(c + glm::vec3(std::cos(a) * radius, 0, std::sin(a) * radius));
+        glm::vec2 p{s.x, s.y};
+        r.min = i == 0 ? p : glm::min(r.min, p);
+        r.max = i == 0 ? p : glm::max(r.max, p);
+    }
+    return r;
+}
+
+void Activator::LightPad(float amount) {
+    if (!pad || amount == _padLight) return;
+    _padLight = amount;
+    auto mix = [&](float c) { return c + (1 - c) * amount; };
+    pad->SetColor({mix(_padColor.r), mix(_padColor.g), mix(_padColor.b), _padColor.a});
 }
 
 void Activator::OnTriggerEnter(Collider* other) {
@@ -328,6 +368,7 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::Activator) {
         .Field("commands", &A::commands)
         .Field("BombTemplate", &A::BombTemplate)
         .Field("animator", &A::animator)
+        .Field("pad", &A::pad)
         .ReadOnly("activate", &A::activate)
         .ReadOnly("count", &A::count);
 }

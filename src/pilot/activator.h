@@ -5,6 +5,7 @@
 // SwitchCharacterPanel: the button that swaps the walking pilot for the panel and back.
 #include <string>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "core/vhbehaviour.h"
@@ -14,6 +15,7 @@
 namespace platform {
 class Animator;
 class Button;
+class MeshRenderer;
 class Collider;
 class Image;
 }  // namespace platform
@@ -38,6 +40,24 @@ class Activator : public VHBehaviour {
 
     platform::Ref<platform::Collider> col;  // its own trigger volume, taken at start
     glm::vec3 scaler{1};                    // the local scale of `commands` at start
+    // The pad's visible top, a disc: the trigger volume takes the pilot exactly where its feet overlap it.
+    platform::Ref<platform::MeshRenderer> pad;
+
+    // The centre of the pad's top (world) and its radius; the radius is 0 without a pad.
+    glm::vec3 PadCenter() const;
+    float PadRadius() const;
+    // How lit the pad is: 0 its own colour, 1 white (the pilot lights the pad it stands on and the one
+    // it runs towards).
+    void LightPad(float amount);
+    // A box on the screen in pixels, y up from the bottom-left (the input's and the camera's frame).
+    struct ScreenRect {
+        glm::vec2 min{0}, max{0};
+        bool Contains(glm::vec2 p) const {
+            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+        }
+    };
+    // The box round the pad's disc as the main camera shows it (empty without a camera).
+    ScreenRect PadScreenRect() const;
 
     bool activate() const { return _activate; }
     int count() const { return _count; }
@@ -63,6 +83,8 @@ class Activator : public VHBehaviour {
 
     bool _activate = false;
     platform::Ref<platform::Animator> _buttonAnimator;
+    platform::Color _padColor;
+    float _padLight = 0;
     int _count = 0;
     // Whether this station's boost or charge is counted in the pilot's boosts: a station adds its own
     // once while it is on and takes back exactly what it added, whatever toggles or panel presses come

@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
+#include "levels/cam.h"
 #include "levels/map.h"
 #include "pilot/player.h"
 
@@ -20,6 +21,10 @@ inline platform::Transform* MapTransform() {
 }
 inline Mecha* PilotMecha() {
     return VHBehaviour::PLAYER ? VHBehaviour::PLAYER->mecha() : nullptr;
+}
+// The camera the player looks through (the game's main camera), or null.
+inline platform::Camera* ViewCamera() {
+    return VHBehaviour::CAM ? VHBehaviour::CAM->vhCamera.get() : nullptr;
 }
 inline GameUtils::SoundManager* Sound() {
     auto* vh = VHBehaviour::VHMANAGER.get();

@@ -17,6 +17,7 @@
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "menus/skill.h"
+#include "pilot/activator.h"
 #include "pilot/cockpitbounds.h"
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
@@ -25,6 +26,7 @@
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/render/meshrenderer.h"
 #include "platform/tween/tween.h"
 
@@ -138,6 +140,10 @@ void Player::PutOnDeparture() {
         _rbCharacter->SetVelocity({0, 0, 0});
         _rbCharacter->SetAngularVelocity({0, 0, 0});
     }
+    // Nothing of the last run goes on: a finger that was down when the last level ended is let go.
+    _pan = {0, 0};
+    _coast = 0;
+    if (_animator) _animator->SetBool("Run", false);
 }
 
 void Player::SetMove() {
@@ -186,14 +192,21 @@ void Player::OnJoystick(glm::vec2 v, UiJoystick::e_Action a) {
 void Player::Rotate(glm::vec2 v) {
     if (!character || !IsPlaying()) return;
     _pan = {std::clamp(v.x, -1.f, 1.f), std::clamp(v.y, -1.f, 1.f)};
+    _coast = 0;                        // the finger has the pilot again
     if (v.x == 0 && v.y == 0) return;  // no direction: the facing stays
     Transform* body = character->transform();
     body->LookAt(body->position() + glm::vec3(v.x, 0, v.y), {0, 1, 0});
 }
 
+// A release does not stop the pilot dead: it runs on along its facing and eases to a stop within
+// kStopDistance at full speed (less when slower), as a thumb lifted on a pad expects.
 void Player::Stop() {
     if (!_mecha) return;
     if (_animator) _animator->SetBool("Run", false);
+    float pace = std::max(std::abs(_pan.x), std::abs(_pan.y));
+    _coast = speed * pace;
+    float full = std::max(speed, 0.01f);
+    _coastDecel = full * full / (2 * kStopDistance);
     _pan = {0, 0};
     if (_rbCharacter) {
         _rbCharacter->SetVelocity({0, 0, 0});
@@ -214,12 +227,19 @@ void Player::FixedUpdate() {
     if (isCharacterPlay && _rbCharacter && character && !putBack) {
         Transform* body = character->transform();
         float pace = std::max(std::abs(_pan.x), std::abs(_pan.y));
-        glm::vec3 target = body->position() + body->forward() * speed * dt * pace;
+        float step = speed * dt * pace;
+        if (pace == 0 && _coast > 0) {
+            float next = std::max(0.f, _coast - _coastDecel * dt);
+            step = 0.5f * (_coast + next) * dt;
+            _coast = next;
+        }
+        glm::vec3 target = body->position() + body->forward() * step;
         // The physics move is a teleport: it would climb or cross a wall at a run; the cockpit's bounds
         // stop the run at the walls instead.
         if (_bounds) target = _bounds->ClampWalk(target);
         _rbCharacter->MovePosition(target);
     }
+    LightPads();
     Map* map = CurrentMap();
     if (!map) return;
     if (map->PlatformBoss)
@@ -228,6 +248,42 @@ void Player::FixedUpdate() {
         map->transform()->Translate({0, 0, 60 * dt}, Space::World);
     else
         map->transform()->Translate({0, 0, -speedMecha * dt}, Space::World);
+}
+
+glm::vec2 Player::FeetScreen() const {
+    Camera* cam = ViewCamera();
+    if (!cam || !character) return {0, 0};
+    glm::vec3 s = cam->WorldToScreenPoint(character->transform()->position());
+    return {s.x, s.y};
+}
+
+void Player::LightPads() {
+    if (!_mecha || !_mecha->Activator || !character) return;
+    std::vector<Activator*> stations;
+    for (Transform* t : _mecha->Activator->transform()->children())
+        if (auto* a = t->gameObject()->GetComponent<Activator>(); a && t->gameObject()->activeInHierarchy())
+            stations.push_back(a);
+    // The pad ahead: the nearest whose disc the line along the facing meets, while the pilot runs.
+    Activator* aimed = nullptr;
+    bool running = isCharacterPlay && (_pan != glm::vec2(0) || _coast > 0);
+    if (running) {
+        Transform* body = character->transform();
+        glm::vec3 p = body->position(), f = body->forward();
+        glm::vec2 from{p.x, p.z}, dir = glm::normalize(glm::vec2{f.x, f.z} + glm::vec2(1e-6f, 0));
+        float best = 1e9f;
+        for (Activator* a : stations) {
+            glm::vec3 c = a->PadCenter();
+            glm::vec2 to = glm::vec2{c.x, c.z} - from;
+            float along = glm::dot(to, dir);
+            float aside = std::abs(to.x * dir.y - to.y * dir.x);
+            if (along > 0 && aside < a->PadRadius() + 0.25f && along < best && !a->activate()) {
+                best = along;
+                aimed = a;
+            }
+        }
+    }
+    _aimed = aimed;
+    for (Activator* a : stations) a->LightPad(a->activate() ? 0.6f : a == aimed ? 0.3f : 0.f);
 }
 
 // A charge at a boss is a ram: the arena comes at the charge's speed only until the front of the boss's

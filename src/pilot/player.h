@@ -18,6 +18,7 @@ class SkinnedMeshRenderer;
 namespace Varnholt {
 
 class Mecha;
+class Activator;
 class CockpitBounds;
 class Bomb;
 class Map;
@@ -76,6 +77,13 @@ class Player : public VHBehaviour {
     int boostersActivated() const { return _boostersActivated; }
     bool isFlyActivated() const { return _isFlyActivated; }
     glm::vec2 pan() const { return _pan; }
+    // Units the pilot still runs after the joystick let go at full speed: it eases to a stop within less
+    // than half a pad.
+    static constexpr float kStopDistance = 0.25f;
+    // The station whose pad the pilot runs towards (the nearest its heading meets), or null.
+    Activator* aimedStation() const { return _aimed.get(); }
+    // Where the pilot's feet are on the screen (pixels, y up), as the main camera shows them.
+    glm::vec2 FeetScreen() const;
 
     void SetCharacter();
     void ReferenceCharacter();
@@ -108,6 +116,8 @@ class Player : public VHBehaviour {
     void OnJoystick(glm::vec2 v, UiJoystick::e_Action a);
     void Rotate(glm::vec2 v);
     void Stop();
+    // Lights the pad the pilot stands on, and less the one it runs towards.
+    void LightPads();
     void SetMechaAnimatorSpeed(float s);
     // Standing upright on the mecha's departure point, at rest.
     void PutOnDeparture();
@@ -120,6 +130,8 @@ class Player : public VHBehaviour {
     platform::Ref<platform::Rigidbody> _rbCharacter;
     float _speedBase = 5;
     glm::vec2 _pan{0};
+    float _coast = 0, _coastDecel = 0;  // after a release: the speed left along the facing, its fall per s
+    platform::Ref<Activator> _aimed;
     int _boostersActivated = 0;
     bool _isFlyActivated = false;
     // The joystick the handler listens to (subscribed once per joystick, not once per level).

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/game.h"
 #include "platform/data/registry.h"
 #include "platform/input/gesture.h"
 #include "platform/input/input.h"
@@ -32,6 +33,35 @@ void UiJoystick::Awake() {
         if (ref) ref->OnPanUpdate(r);
     });
     GestureHost::Global().Add(_panRecognizer);
+}
+
+// A finger down as the screen changes (a level starts, the mecha crashes, a menu comes up) would keep the
+// base drawn with its knob pushed, and its end would come while the HUD is hidden and be ignored: the pan
+// would stay open, the keys would not steer until the next drag, and the next level would start running.
+void UiJoystick::Start() {
+    if (!GAME) return;
+    _stateListener = GAME->onStateChange.AddListener([ref = Ref<UiJoystick>(this)](Game::States) {
+        if (ref) ref->Release();
+    });
+}
+
+void UiJoystick::OnDestroy() {
+    if (GAME && _stateListener >= 0) GAME->onStateChange.RemoveListener(_stateListener);
+    _stateListener = -1;
+    VHBehaviour::OnDestroy();
+}
+
+void UiJoystick::Release() {
+    Engine::current().System<Input>().ReleasePointers();
+    if (_isPan) {
+        _isPan = false;
+        UpdateUI(e_Action::ENDED);
+    }
+    if (iBg) iBg->gameObject()->SetActive(false);
+}
+
+bool UiJoystick::shown() const {
+    return iBg && iBg->gameObject()->activeInHierarchy();
 }
 
 void UiJoystick::OnPanUpdate(PanGestureRecognizer& recognizer) {

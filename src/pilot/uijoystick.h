@@ -35,9 +35,16 @@ class UiJoystick : public VHBehaviour {
     void UpdateUI(e_Action action);
 
     bool isPan() const { return _isPan; }
+    // Whether the base is on screen.
+    bool shown() const;
     glm::vec2 startPos() const { return _startPos; }
+    // Lets go of every pointer and of the joystick: a pan in progress ends (ENDED with its last offset),
+    // the base is hidden and the keys steer at once. Every change of the game's state calls it.
+    void Release();
 
     void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
     // Desktop keys: arrows or WASD move as a finger on the rim would, while no finger pans.
     void Update() override;
 
@@ -50,6 +57,7 @@ class UiJoystick : public VHBehaviour {
     glm::vec2 _pos{0};
     bool _keysHeld = false;
     glm::vec2 _keyOffset{0};
+    int _stateListener = -1;
 };
 
 }  // namespace Varnholt

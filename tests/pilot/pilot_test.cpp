@@ -55,11 +55,21 @@ TEST_F(PilotTest, JoystickOffsetsSetFacingAndPace) {
         EXPECT_FALSE(player()->animator()->GetBool("Run"));
         EXPECT_EQ(player()->pan(), glm::vec2(0, 0));
         from = body()->position();
+        Frames(15);
+        // It eases to a stop: a little farther along its facing, within the stop distance at its pace
+        // (running on would cover 1.5 in these frames; contacts may settle it by a hair).
+        glm::vec3 coasted = body()->position() - from;
+        float pace2 = c.pace * c.pace;
+        EXPECT_LE(glm::length(glm::vec2(coasted.x, coasted.z)), Player::kStopDistance * pace2 + 0.03f);
+        if (c.pace == 1) {
+            EXPECT_GT(glm::dot(coasted, c.facing), 0.5f * Player::kStopDistance) << "not dead";
+        }
+        from = body()->position();
         Frames(5);
-        // Stopped (running on would cover 0.5 in these frames; contacts may settle it by a hair).
         EXPECT_NEAR(
             glm::distance(glm::vec2(from.x, from.z), glm::vec2(body()->position().x, body()->position().z)),
-            0, 0.03f);
+            0, 0.03f)
+            << "and stays stopped";
     }
 }
 
@@ -319,4 +329,68 @@ TEST_F(PilotTest, PilotStandsInTheCockpitAfterACrashARetryAndAWin) {
         game()->SetState(Game::States::Win);
         Frames(30);
     }
+}
+
+// A finger down as the screen changes under it (the mecha crashes, the level is won, the player quits to
+// Home, a level starts) is let go: no pointer stays held, the joystick's base is hidden, the finger's
+// later moves run nothing, and the arrow keys steer at once in the next level.
+TEST_F(PilotTest, AScreenChangeMidDragLetsGoOfTheFingerAndTheKeysSteerAtOnce) {
+    enum class Change { Crash, Win, Home };
+    const std::pair<const char*, Change> cases[] = {
+        {"crash", Change::Crash}, {"win", Change::Win}, {"quit to Home", Change::Home}};
+    Load();
+    auto& input = engine().System<Input>();
+    UiJoystick* joystick = menu()->uiJoystick.get();
+    float r = joystick->GetMaxDistance();
+    const glm::vec2 touch{300, 900};
+    for (auto [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Play();
+        PutPilot(0, 0);
+        input.PointerDown(7, touch);
+        Frames(1);
+        input.PointerMove(7, touch + glm::vec2(r, 0));
+        Frames(2);
+        ASSERT_TRUE(joystick->shown());
+        ASSERT_TRUE(player()->animator()->GetBool("Run"));
+        if (change == Change::Crash) {
+            mecha()->ImpactDamage();
+            Frames(int(2.2f / kStep));
+            mecha()->ImpactDamage();
+        } else {
+            game()->SetState(change == Change::Win ? Game::States::Win : Game::States::Home);
+        }
+        Frames(2);
+        EXPECT_NE(game()->state(), Game::States::Playing);
+        EXPECT_EQ(input.heldPointerCount(), 0u) << "no pointer held";
+        EXPECT_FALSE(joystick->isPan());
+        EXPECT_FALSE(joystick->shown()) << "no knob left pushed";
+        // The next level: the finger, still down on the glass, moves on; nothing runs.
+        NextLevel({});
+        Play();
+        EXPECT_FALSE(joystick->shown());
+        EXPECT_FALSE(player()->animator()->GetBool("Run"));
+        glm::vec3 from = body()->position();
+        input.PointerMove(7, touch + glm::vec2(-r, 0));
+        Frames(5);
+        EXPECT_NEAR(glm::distance(body()->position(), from), 0, 0.03f) << "the old finger runs nothing";
+        input.PointerUp(7, touch + glm::vec2(-r, 0));
+        Frames(1);
+        // The keys steer at once.
+        input.KeyDown("Up");
+        Frames(1);
+        from = body()->position();
+        Frames(10);
+        EXPECT_NEAR(body()->position().z - from.z, 1.0f, 0.05f) << "the up arrow runs the pilot";
+        input.KeyUp("Up");
+        Frames(20);
+    }
+    // A finger down at Home is let go as the level starts.
+    NextLevel({});
+    input.PointerDown(8, touch);
+    Frames(1);
+    ASSERT_EQ(input.heldPointerCount(), 1u);
+    Play();
+    Frames(1);
+    EXPECT_EQ(input.heldPointerCount(), 0u) << "let go as the level starts";
 }

@@ -451,3 +451,81 @@ TEST_F(StationsTest, StraightRunsBetweenStationsCrossNoThirdStation) {
             }
     }
 }
+
+// Every station answers wherever the pilot's feet (a circle of the capsule's radius) overlap its pad's
+// visible top, a disc, and nowhere else: on the centre, with the feet's centre on the visible edge, with
+// the feet just touching the edge from outside; not once the feet are clear of it. The pad lights while
+// the station is on.
+TEST_F(StationsTest, EveryPadAnswersWhereItsVisibleTopIsAndNotOutside) {
+    constexpr float kFeet = 0.25f;  // the pilot's capsule radius
+    struct Spot {
+        const char* name;
+        float fromCentre;  // beyond the pad's radius, towards the cockpit's centre
+        bool on;
+    };
+    const Spot spots[] = {{"centre", -1, true},
+                          {"visible edge", 0, true},
+                          {"feet touching the edge", kFeet - 0.05f, true},
+                          {"just outside", kFeet + 0.05f, false}};
+    for (const char* prefab : {"Prefabs/Mecha", "Prefabs/MechaDiver"}) {
+        MapSpec spec;
+        spec.mecha = prefab;
+        Load(spec);
+        Play();
+        for (Transform* t : mecha()->Activator->transform()->children()) {
+            auto* station = t->gameObject()->GetComponent<Activator>();
+            if (!station || !t->gameObject()->activeInHierarchy()) continue;
+            const std::string name = t->gameObject()->name();
+            ASSERT_TRUE(station->pad) << name;
+            const float radius = station->PadRadius();
+            EXPECT_GE(radius, 0.45f) << name << ": pads a thumb can hit";
+            glm::vec2 c = StationXZ(name);
+            glm::vec2 inward = -glm::normalize(c);
+            const Color own = station->pad->color();
+            for (const Spot& s : spots) {
+                SCOPED_TRACE(std::string(prefab) + " " + name + " " + s.name);
+                float d = s.fromCentre < 0 ? 0 : radius + s.fromCentre;
+                glm::vec2 at = c + inward * d;
+                StepAway();
+                PutPilot(at.x, at.y);
+                Frames(3);
+                EXPECT_EQ(station->activate(), s.on);
+                EXPECT_EQ(station->pad->color() != own, s.on) << "lit while on";
+                if (station->switcher && station->activate()) station->TurnOff(false);
+            }
+            StepAway();
+            EXPECT_FALSE(station->activate());
+        }
+    }
+}
+
+// A run at full speed released as the feet reach a pad's centre eases to a stop on that pad: it overshoots
+// by less than half the pad.
+TEST_F(StationsTest, ReleasedOnAPadAtFullSpeedThePilotStopsOnIt) {
+    Load();
+    Play();
+    for (const char* name : {"LeverR", "Boost", "Gun"}) {
+        SCOPED_TRACE(name);
+        Activator* station = Station(name);
+        StepAway();
+        glm::vec3 c = station->PadCenter();
+        glm::vec3 p = body()->position();
+        glm::vec2 d = glm::normalize(glm::vec2(c.x - p.x, c.z - p.z));
+        menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::BEGAN);
+        menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::EXECUTING);
+        auto distance = [&] {
+            glm::vec3 b = body()->position();
+            return glm::length(glm::vec2(b.x - c.x, b.z - c.z));
+        };
+        float last = 1e9f;
+        for (int i = 0; i < 200 && distance() < last; ++i) {
+            last = distance();
+            Frames(1);
+        }
+        menu()->uiJoystick->onMove.Invoke(d, UiJoystick::e_Action::ENDED);
+        Frames(20);
+        EXPECT_LT(distance(), station->PadRadius()) << "overshot by more than half the pad";
+        EXPECT_TRUE(station->activate());
+        StepAway();
+    }
+}

@@ -37,30 +37,27 @@ PILOT_RADIUS = 0.25
 HITBOX_SIZE = [2 * (INNER_X + WALL), COCKPIT_Y, 2 * (INNER_Z + WALL)]
 HITBOX_CENTER = [0, HITBOX_SIZE[1] / 2, 0]
 
-# Stations on the cockpit floor: name, flags, (x, z), kind of handle, colour. They stand on an ellipse
-# round the floor's centre, so the straight run between any two of them (and from the departure point)
-# passes clear of every other station's pad: nothing switches on by the way. The departure point is the
-# ellipse's back-centre place; the plain mecha's fly station is the diver's dive station.
-STATION_A, STATION_B = 2.9, 3.45
-PAD_TRIGGER = 0.6  # the trigger's side; the pilot's capsule must overlap it
-
-
-def ring(i):
-    a = math.radians(30 + 40 * i)
-    return (round(STATION_A * math.cos(a), 3), round(STATION_B * math.sin(a), 3))
-
-
-DEPARTURE = ring(6)
+# Stations on the cockpit floor: name, flags, (x, z), kind of handle, colour. Each stands on a round pad
+# whose top is exactly where the pilot's feet turn it on (PAD_RADIUS). The pads are in convex position round
+# the floor's centre, mirrored left and right, spaced as wide as the floor allows: the straight run between
+# any two of them (and from the departure point or the centre) passes clear of every other pad, with the
+# pilot's width and a margin, so nothing switches on by the way. The departure point is the back-centre
+# place; the plain mecha's fly station is the diver's dive station.
+PAD_RADIUS = 0.48
+PAD_SPOTS = {"Bomb": (2.55, 1.945), "Boost": (1.15, 3.335), "Charge": (-1.15, 3.335), "Fly": (-2.55, 1.945),
+             "Drill": (-2.795, -0.885), "LeverL": (-1.51, -3.175), "LeverR": (1.51, -3.175),
+             "Gun": (2.795, -0.885)}
+DEPARTURE = (0, -3.48)
 STATIONS = [
-    ("LeverL", {"moverL": True}, ring(5), "lever", "#3FA7FF"),
-    ("LeverR", {"moverR": True}, ring(7), "lever", "#3FA7FF"),
-    ("Drill", {"drill": True}, ring(4), "drill", "#B07FE0"),
-    ("Gun", {"gun": True}, ring(8), "gun", "#E04848"),
-    ("Fly", {"fly": True}, ring(3), "fly", "#7FE07F"),
-    ("Dive", {"dive": True}, ring(3), "dive", "#3FD0D0"),
-    ("Bomb", {"bomb": True}, ring(0), "bomb", "#505050"),
-    ("Charge", {"charge": True}, ring(2), "charge", "#FFD23F"),
-    ("Boost", {"boost": True}, ring(1), "boost", "#FF8A1F"),
+    ("LeverL", {"moverL": True}, PAD_SPOTS["LeverL"], "lever", "#3FA7FF"),
+    ("LeverR", {"moverR": True}, PAD_SPOTS["LeverR"], "lever", "#3FA7FF"),
+    ("Drill", {"drill": True}, PAD_SPOTS["Drill"], "drill", "#B07FE0"),
+    ("Gun", {"gun": True}, PAD_SPOTS["Gun"], "gun", "#E04848"),
+    ("Fly", {"fly": True}, PAD_SPOTS["Fly"], "fly", "#7FE07F"),
+    ("Dive", {"dive": True}, PAD_SPOTS["Fly"], "dive", "#3FD0D0"),
+    ("Bomb", {"bomb": True}, PAD_SPOTS["Bomb"], "bomb", "#505050"),
+    ("Charge", {"charge": True}, PAD_SPOTS["Charge"], "charge", "#FFD23F"),
+    ("Boost", {"boost": True}, PAD_SPOTS["Boost"], "boost", "#FF8A1F"),
 ]
 # The part of the mecha a station drives (its `animator`).
 STATION_PARTS = {"Gun": "Model/Hips/ArmR", "Drill": "Model/Hips/ArmL", "Bomb": "Model/Hips/Hatch"}
@@ -104,7 +101,7 @@ def station(name, flags, xz, kind, color):
         handle = "Handle"
         arrow = 1 if flags.get("moverR") else -1
         visual = [
-            obj("Base", pos=(0, 0.1, 0), scale=(0.7, 0.2, 0.45), components=[mesh("Cube", "#50565E")]),
+            obj("Base", pos=(0, 0.1, 0), scale=(0.56, 0.2, 0.4), components=[mesh("Cube", "#50565E")]),
             # Which way it steps: an arrow on the pad pointing left or right.
             obj("Arrow", pos=(arrow * 0.2, 0.22, -0.3), rot=(0, 90, 0), scale=(0.08, 0.05, 0.3),
                 components=[mesh("Cube", "#FFFFFF")]),
@@ -115,17 +112,22 @@ def station(name, flags, xz, kind, color):
     else:
         handle = "Cap"
         visual = [
-            obj("Base", pos=(0, 0.06, 0), scale=(0.7, 0.12, 0.7), components=[mesh("Cube", "#50565E")]),
+            obj("Base", pos=(0, 0.06, 0), scale=(0.58, 0.06, 0.58), components=[mesh("Cylinder", "#50565E")]),
             obj("Cap", pos=(0, 0.18, 0), children=[
-                obj("Top", scale=(0.62, 0.08, 0.62), components=[mesh("Cylinder", color)]),
-                obj("Sign", scale=1.4, children=icon(kind, color))]),
+                obj("Top", scale=(0.5, 0.08, 0.5), components=[mesh("Cylinder", color)]),
+                obj("Sign", scale=1.15, children=icon(kind, color))]),
         ]
     fields = dict(flags)
     fields["commands"] = ref("Cockpit/Activator/%s/%s" % (name, handle))  # paths start at the mecha's root
-    pad = obj("Pad", pos=(0, 0.01, 0), scale=(0.8, 0.02, 0.8), components=[mesh("Cube", color)])
-    comps = [box(size=[PAD_TRIGGER, 1.2, PAD_TRIGGER], center=[0, 0.6, 0], trigger=True),
-             animator("Lever" if kind == "lever" else "Button"),
-             comp("Activator", **fields)]
+    # The visible top: a disc lit while the station is on. The trigger is an upright capsule of the same
+    # radius whose straight part spans the pilot's feet, so the pilot's capsule meets it exactly when the
+    # feet overlap the disc.
+    pad = obj("Pad", pos=(0, 0.01, 0), scale=(2 * PAD_RADIUS, 0.01, 2 * PAD_RADIUS),
+              components=[mesh("Cylinder", color)])
+    fields["pad"] = ref("Cockpit/Activator/%s/Pad" % name, "MeshRenderer")
+    trigger = comp("CapsuleCollider", radius=PAD_RADIUS, height=2 + 2 * PAD_RADIUS, center=[0, 0.5, 0],
+                   isTrigger=True)
+    comps = [trigger, animator("Lever" if kind == "lever" else "Button"), comp("Activator", **fields)]
     if flags.get("bomb"):
         comps[-1]["BombTemplate"] = asset("Prefabs/Bomb")
     return obj(name, pos=(x, 0, z), layer=MECHA_LAYER, active=(name != "Dive"), components=comps,

@@ -38,12 +38,16 @@ Input::~Input() {
     _engine.onApplicationPause.RemoveListener(_pauseListener);
 }
 
-void Input::ReleaseAll() {
+void Input::ReleasePointers() {
     // In id order, so a replay cancels the same way each time.
     std::vector<int> held;
     for (auto& [id, h] : _held) held.push_back(id);
     std::sort(held.begin(), held.end());
     for (int id : held) Queue({PointerPhase::Cancel, id, _primaryPosition});
+}
+
+void Input::ReleaseAll() {
+    ReleasePointers();
     std::vector<std::string> keys(_keysHeld.begin(), _keysHeld.end());
     std::sort(keys.begin(), keys.end());
     for (auto& k : keys) QueueKey(k, false);

@@ -59,6 +59,9 @@ class Input final : public ISystem {
     // pause calls it: lifts and releases happen elsewhere while the app is in the background, so
     // nothing stays pressed on the way back.
     void ReleaseAll();
+    // Ends every held pointer (a cancel) at the next frame, keys left alone: a screen that changes under
+    // a finger (a level's start, a crash) takes no further part in that press.
+    void ReleasePointers();
 
     // Pointer receivers are held weakly and asked in the order they were added.
     void AddReceiver(const std::shared_ptr<APointerReceiver>& receiver);
