@@ -9,7 +9,7 @@ using namespace platform;
 int main(int argc, char** argv) {
     AppOptions options;
     std::string error;
-    int rc = ParseCommandLine(argc, argv, options, error);
+    int rc = ParseCommandLine(argc, argv, options, error, Varnholt::VersionLine());
     if (rc < 0) return 0;
     if (rc > 0) {
         std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());

@@ -83,6 +83,10 @@ nlohmann::json StationsDump(Player* pilot) {
 
 }  // namespace
 
+std::string VersionLine() {
+    return "cockpit-rush " + GameUtils::VHManager::VersionLabel();
+}
+
 AppHooks GameAppHooks(const AppOptions& options) {
     AppHooks hooks;
     hooks.loadScene = [config = options.config, gamesApi = options.gamesApi] {

@@ -44,7 +44,7 @@ void SettingManager::Awake() {
     if (debugPanel) debugPanel->SetActive(false);
 
     if (tVersion) {
-        std::string label = "v" + VHManager::VERSION + "  sdk" + VHConfig::VERSION;
+        std::string label = VHManager::VersionLabel();
         std::string sample = vh && vh->abTestingManager ? vh->abTestingManager->GetPlayerSample() : "";
         if (!sample.empty()) label += " (" + sample + ")";
         tVersion->SetText(label);

@@ -23,7 +23,25 @@
 #include "platform/data/playerprefs.h"
 #include "platform/services/device.h"
 
+#ifndef COCKPIT_VERSION
+#error "COCKPIT_VERSION is the project's version, defined for this file by CMakeLists.txt"
+#endif
+
 namespace Varnholt::GameUtils {
+
+const std::string VHManager::VERSION = COCKPIT_VERSION;
+
+std::string VHManager::VersionLabel() {
+    return "v" + VERSION + "  sdk" + VHConfig::VERSION;
+}
+
+void VHManager::NoteUnconfigured(const std::string& msg) {
+    if (!_notes.insert(msg).second) return;
+    if (developmentBuild)
+        platform::Log::Info("config", "[GameUtils][CONFIG]" + msg);
+    else
+        VHConfig::LogWarning(msg);
+}
 
 using namespace platform;
 namespace chr = std::chrono;

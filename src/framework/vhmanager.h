@@ -3,6 +3,7 @@
 // reports. One instance lives for the whole run and survives scene loads.
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ class VHManager : public BaseManager {
   public:
     // The one live root, set by the first root created.
     static inline platform::Ref<VHManager> instance;
-    static inline const std::string VERSION = "0.1.0";
+    // The game's version: project(VERSION) in CMakeLists.txt, the one place it is written.
+    static const std::string VERSION;
+    // "v" + VERSION + "  sdk" + the framework's version: the settings panel's label and --version.
+    static std::string VersionLabel();
     // Raw preference keys (no prefix, no version).
     static inline const std::string PLAYER_LAUNCH_COUNT = "VH_PLAYER_LAUNCH_COUNT";
     static inline const std::string PLAYER_GAME_COUNT = "VH_PLAYER_GAME_COUNT";
@@ -50,6 +54,9 @@ class VHManager : public BaseManager {
     // category and the A/B debug log when the root starts. Defaults to development unless the build defines
     // COCKPIT_RELEASE_BUILD; the app may set it before the scene loads.
     static inline bool developmentBuild = COCKPIT_DEVELOPMENT_BUILD_DEFAULT;
+    // A service left unconfigured ("[Social] not init"): expected while developing, so an information
+    // line in a development build and a warning in a release build; each text once per root.
+    void NoteUnconfigured(const std::string& msg);
 
     // The configuration asset; when nothing set it before the creation hook, the hook loads
     // VHConfig::Create().
@@ -106,6 +113,7 @@ class VHManager : public BaseManager {
 
     bool _hasGameStarted = false;
     bool _mmpQueueHooked = false;
+    std::set<std::string> _notes;
 };
 
 }  // namespace Varnholt::GameUtils

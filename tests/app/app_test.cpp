@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/gameapp.h"
+#include "framework/vhconfig.h"
+#include "framework/vhmanager.h"
 #include "platform/app/app.h"
 #include "platform/data/json.h"
 #include "platform/data/resources.h"
@@ -152,6 +154,31 @@ TEST_F(AppTest, AThirtySecondScriptPauseChangesNoGameState) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(later["state"], "Playing");
     EXPECT_NEAR(later["time"].get<double>(), before["time"].get<double>() + 1, 0.05);
+}
+
+// One version everywhere: -v and --version print the settings panel's label (the game's version from the
+// build and the framework's beside it) and exit 0; the changelog's top entry is that version.
+TEST_F(AppTest, TheVersionIsPrintedAsThePanelShowsItAndHeadsTheChangelog) {
+    using Varnholt::GameUtils::VHManager;
+    const std::string expected =
+        "cockpit-rush v" + VHManager::VERSION + "  sdk" + Varnholt::GameUtils::VHConfig::VERSION + "\n";
+    for (const char* flag : {"--version", "-v"}) {
+        std::string cmd = std::string(COCKPIT_BINARY) + " " + flag + " 2>&1";
+        FILE* out = popen(cmd.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buf[256];
+        while (size_t n = std::fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+        int status = pclose(out);
+        EXPECT_EQ(text, expected) << flag;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << flag;
+    }
+    std::ifstream changelog(fs::path(COCKPIT_SOURCE_ASSETS) / ".." / "CHANGELOG.md");
+    std::string line;
+    while (std::getline(changelog, line) && line.rfind("## ", 0) != 0) {
+    }
+    EXPECT_EQ(line.substr(0, 4 + VHManager::VERSION.size()), "## " + VHManager::VERSION + " ")
+        << "the changelog's top entry is not this version";
 }
 
 // A main scene that cannot be read leaves nothing to play: the run stops at once with a clear line and a

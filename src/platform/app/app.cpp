@@ -34,8 +34,10 @@
 
 namespace platform {
 
-int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
+int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
+                     const std::string& versionLine) {
     CLI::App cli{"Cockpit Rush: pilot a walking mecha from inside its cockpit."};
+    if (!versionLine.empty()) cli.set_version_flag("-v,--version", versionLine, "print the version and exit");
     cli.add_flag("--headless", o.headless, "no window; fixed frame time; deterministic from --seed");
     cli.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
     // A range alone lets "nan" through (every comparison with it is false), and a NaN frame time never
@@ -94,6 +96,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error) {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         std::fputs(cli.help().c_str(), stdout);
+        return -1;
+    } catch (const CLI::CallForVersion& e) {
+        std::puts(e.what());
         return -1;
     } catch (const CLI::ParseError& e) {
         error = e.what();

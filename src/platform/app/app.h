@@ -41,9 +41,10 @@ struct AppOptions {
     int fps = 60;     // windowed runs without vsync: frames a second at most; 0: no cap
 };
 
-// Parses the command line. Returns 0 to go on, -1 when help was shown (exit 0), or an exit code for a
-// bad argument with one clear line written to `error`.
-int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error);
+// Parses the command line. Returns 0 to go on, -1 when the help or `versionLine` (-v, --version) was
+// shown (exit 0), or an exit code for a bad argument with one clear line written to `error`.
+int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error,
+                     const std::string& versionLine = {});
 
 // A "--pref" entry: KEY=int:V | KEY=float:V | KEY=string:V. False with a reason on a malformed entry.
 struct PrefAssignment {
