@@ -18,8 +18,12 @@ std::string Trim(const std::string& s) {
 
 void ABTestingManager::Start() {
     auto* vh = vhManager();
-    if (vh && vh->vhConfig && vh->vhConfig->ABDebugLog)
-        Log::Info("ab", "[AB Testing] : " + GetPlayerSample());
+    if (vh && vh->vhConfig && vh->vhConfig->ABDebugLog) {
+        // An empty sample (no test configured) says so rather than ending the line on nothing.
+        std::string sample = GetPlayerSample();
+        Log::Info("ab", "[AB Testing] : " +
+                            (sample.empty() ? "none (no A/B samples in the configuration)" : sample));
+    }
 }
 
 int ABTestingManager::Version() const {

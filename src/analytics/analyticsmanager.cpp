@@ -177,9 +177,7 @@ void AnalyticsManager::Resend() {
     if (!request) return;
     std::string url = request->GetUrlEmpty(SESSION_PATH);
     if (url.rfind("http", 0) != 0) {
-        if (!_noAddressReported)
-            PLOG_WARN("analytics", "[GameUtils] no games-API address is set; sessions wait in the outbox");
-        _noAddressReported = true;
+        vh->NoteUnconfigured("[Analytics] no games-API address is set; sessions wait in the outbox");
         return;
     }
     // Oldest first, a couple at a time: a server that takes connections and never answers holds only

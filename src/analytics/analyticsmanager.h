@@ -83,7 +83,6 @@ class AnalyticsManager : public BaseManager {
 
     std::unique_ptr<platform::Outbox> _outbox;
     std::set<std::string> _inFlight;  // session keys posted and not answered yet
-    bool _noAddressReported = false;
 };
 
 }  // namespace Varnholt::GameUtils

@@ -24,7 +24,7 @@ void PrimaryMmpManager::Init() {
     auto* vh = vhManager();
     std::string token = vh && vh->vhConfig ? vh->vhConfig->MmpPrimaryAppToken : std::string();
     if (token.empty()) {
-        VHConfig::LogWarning("[MMP] the primary attribution service is on but its app token is missing");
+        if (vh) vh->NoteUnconfigured("[MMP] the primary attribution service is on but has no app token");
         return;
     }
     PrimaryAttributionService::Start(token, /*production*/ true, /*suppressLogging*/ true);

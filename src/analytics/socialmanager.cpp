@@ -13,7 +13,7 @@ void SocialManager::Awake() {
     BaseManager::Awake();
     auto* vh = vhManager();
     if (!vh || !vh->vhConfig || vh->vhConfig->SocialAppId.empty()) {
-        VHConfig::LogWarning("[Social] not init");
+        if (vh) vh->NoteUnconfigured("[Social] not init: no SocialAppId in the configuration");
         return;
     }
     _isEnable = true;

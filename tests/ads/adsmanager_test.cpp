@@ -74,7 +74,7 @@ struct AdsTest : fwtest::FrameworkTest {
     void Wait(float seconds) { Frames(int(seconds * 60 + 0.5f)); }
 };
 
-TEST_F(AdsTest, InterstitialPacingRefusesTheFirstRequestThenWaitsTheIntervalOfRealTime) {
+TEST_F(AdsTest, InterstitialPacingRefusesTheFirstThenWaitsTheIntervalOfRealTime) {
     Launch();
     UntilLoaded();
     int ran = 0;

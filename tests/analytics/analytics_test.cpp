@@ -267,9 +267,11 @@ TEST_F(AnalyticsTest, ABCases) {
         std::string forced;
         bool development;
         std::string expected;
+        std::string line;  // the debug line's end; an empty sample says there is none
     };
     for (const Case& c :
-         {Case{{}, "", true, ""}, Case{{"big"}, "small", true, "1-small"}, Case{{}, "small", false, ""}}) {
+         {Case{{}, "", true, "", "none (no A/B samples in the configuration)"},
+          Case{{"big"}, "small", true, "1-small", "1-small"}, Case{{}, "small", false, "", ""}}) {
         Restart();
         PlayerPrefs::DeleteAll();
         config->ABVersion = 1;
@@ -279,7 +281,7 @@ TEST_F(AnalyticsTest, ABCases) {
         VHManager* vh = Launch();
         EXPECT_EQ(vh->abTestingManager->GetPlayerSample(), c.expected);
         EXPECT_TRUE(vh->abTestingManager->IsSample()) << "the draw happened and is stored";
-        EXPECT_EQ(log->Count("[AB Testing] : " + c.expected), c.development ? 1 : 0);
+        EXPECT_EQ(log->Count("[AB Testing] : " + c.line), c.development ? 1 : 0);
         log->Clear();
     }
 }
@@ -417,7 +419,8 @@ TEST_F(AnalyticsTest, SocialSdkStartsOnlyWithAnAppId) {
         log->Clear();
         config->SocialAppId = c.appId;
         Launch();
-        EXPECT_EQ(log->Count("[Social] not init", LogLevel::Warning), c.warnings);
+        EXPECT_EQ(log->Count("[Social] not init"), c.warnings);
+        EXPECT_EQ(log->Count("[Social] not init", LogLevel::Warning), 0) << "expected while developing";
         int activations = 0;
         for (auto& e : ServiceEventLog::Read()) activations += e.event == "activate_app";
         EXPECT_EQ(activations, c.appId.empty() ? 0 : 1);

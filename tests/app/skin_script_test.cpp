@@ -18,7 +18,7 @@ using SkinScriptTest = ScriptRunTest;
 
 }  // namespace
 
-TEST_F(SkinScriptTest, AColourBoughtWithARewardedAdDressesPilotAndMechaAfterARelaunch) {
+TEST_F(SkinScriptTest, AColourBoughtWithAnAdDressesPilotAndMechaAfterARelaunch) {
     std::ofstream script(dir / "buy.txt");
     script << "at 1 click bSkins\n"
            << "at 3 click Skin5\n"

@@ -485,7 +485,7 @@ TEST_F(SettingsTest, TheConsentScreenStepsStoreTheAnswersAndTellTheAdService) {
     EXPECT_TRUE(service->hasUserConsent());
 }
 
-TEST_F(SettingsTest, TheGameNameGoesIntoEveryPlaceholderAndStaysAfterALanguageSwitch) {
+TEST_F(SettingsTest, TheGameNameFillsEveryPlaceholderAndStaysAfterALanguageSwitch) {
     StartRun();
     Text* body = gdpr()->texts[0].get();
     gdpr()->Show(nullptr);

@@ -69,7 +69,7 @@ TEST_F(FrameworkTest, LookupFindsTheCrossPromotionAmongHiddenObjectsOfAnyRoot) {
     EXPECT_EQ(BaseManager::CROSSPROMO.get(), promo);
 }
 
-TEST_F(FrameworkTest, PrefabLoadsCleanlyWithTheShippedConfigurationAndTheRequiredOrder) {
+TEST_F(FrameworkTest, PrefabLoadsCleanlyWithTheShippedConfigAndTheRequiredOrder) {
     config = nullptr;
     VHManager* vh = Build();
     ASSERT_TRUE(vh);
@@ -186,6 +186,23 @@ TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
         loader->DebugLog("[Maps/] : 3 Prefab load !");
         EXPECT_EQ(log->Count("[GameUtils - Request] GET games"), c.lines);
         EXPECT_EQ(log->Count("[GameUtils - Ressource Loader] [Maps/]"), c.lines);
+    }
+}
+
+// A service without its settings is what a development build expects (no SocialAppId in the shipped
+// configuration): one information line; a release build without them is misconfigured and warns. Either
+// says each text once, however often the service asks.
+TEST_F(FrameworkTest, AnUnconfiguredServiceIsANoteInDevelopmentAWarningInRelease) {
+    for (bool development : {true, false}) {
+        SCOPED_TRACE(development ? "development" : "release");
+        Restart();
+        log->Clear();
+        VHManager::developmentBuild = development;
+        config = NewConfig();
+        VHManager* vh = Build();
+        vh->NoteUnconfigured("[Social] not init: no SocialAppId in the configuration");
+        EXPECT_EQ(log->Count("[GameUtils][CONFIG][Social] not init"), 1);
+        EXPECT_EQ(log->Count("[Social] not init", LogLevel::Warning), development ? 0 : 1);
     }
 }
 

@@ -69,7 +69,7 @@ const HudTest::Press kBomb{"bBomb", "Space"}, kCharge{"bCharge", "C"}, kBack{"bB
 
 }  // namespace
 
-TEST_F(HudTest, TheBombButtonIsHiddenWithoutBombsAndAPickupShowsItWithASoundAndAPulse) {
+TEST_F(HudTest, TheBombButtonHidesWithoutBombsAndAPickupShowsItWithSoundAndPulse) {
     StartRun();
     Play();
     Frames(1);
@@ -154,7 +154,7 @@ TEST_F(HudTest, ATapOrItsKeySpendsOneAndIsIgnoredUntilTheTwoSecondCooldownEnds) 
     }
 }
 
-TEST_F(HudTest, UnlimitedChargesLeaveTheCounterAloneAndATapDuringAChargeAddsNoSecondOne) {
+TEST_F(HudTest, UnlimitedChargesLeaveTheCounterAndATapMidChargeAddsNoSecond) {
     StartRun();
     Play();
     hud()->chargeInfini = true;
@@ -224,7 +224,7 @@ TEST_F(HudTest, KeysAreIgnoredWhileAnAdCoversTheScreenAndOnButtonsThatTakeNoTaps
     EXPECT_EQ(state(), States::Home);
 }
 
-TEST_F(HudTest, SkipNeedsTheRewardThenWinsANormalLevelOnTheNextFrameAndABossLevelAsTheBossDies) {
+TEST_F(HudTest, SkipNeedsTheRewardThenWinsALevelNextFrameAndABossLevelAsTheBossDies) {
     StartRun();
     Play();
     // No rewarded ad is available here: the ad service calls back without a reward.

@@ -97,7 +97,7 @@ TEST_F(ProgressTest, PointsAndSlidersShowThePlaceInTheCycleAndTheBossPointStands
     }
 }
 
-TEST_F(ProgressTest, AWinFillsItsSliderInOneSecondThenItsPointAndHomeRedrawsForTheNextLevel) {
+TEST_F(ProgressTest, AWinFillsTheSliderInOneSecondThenThePointAndHomeRedrawsTheNext) {
     struct Case {
         int level;
         const char* filledAfter;  // on the win screen once the slider is full

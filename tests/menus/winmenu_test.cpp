@@ -42,7 +42,7 @@ struct WinMenuTest : SceneTest {
 
 }  // namespace
 
-TEST_F(WinMenuTest, EachNormalWinFillsItsShareAndTheFourthUnlocksTheSkillAndTargetsTheNext) {
+TEST_F(WinMenuTest, EachWinFillsItsShareAndTheFourthUnlocksTheSkillAndAimsAtTheNext) {
     StartRun();
     ASSERT_EQ(skill(0)->addAmout, 0.25f);
     for (int w = 1; w <= 4; ++w) {
@@ -112,7 +112,7 @@ TEST_F(WinMenuTest, ASkillUnlocksExactlyWhenTheFillReachesOne) {
     }
 }
 
-TEST_F(WinMenuTest, BossWinsAndWinsAfterTheLastSkillShowTheBannerWithTheNextButtonAtOnce) {
+TEST_F(WinMenuTest, BossWinsAndWinsPastTheLastSkillShowTheBannerAndNextAtOnce) {
     struct Case {
         int level, skillIndex;
         const char* line;

@@ -135,7 +135,7 @@ TEST_F(OfferTest, TheTwoOfferedBonusesAreAlwaysDifferentAndVaryFromVisitToVisit)
     EXPECT_GE(seen.size(), 5u);
 }
 
-TEST_F(OfferTest, EarningABonusTakesTheWholeAdThenTheDeclineButtonFadesOnceAndPlayReturns) {
+TEST_F(OfferTest, ABonusTakesTheWholeAdThenTheDeclineFadesOnceAndPlayReturns) {
     StartRun(2);
     QuickAds();
     offer()->Display();

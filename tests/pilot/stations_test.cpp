@@ -133,7 +133,7 @@ TEST_F(StationsTest, SwitchStationTogglesOnEachNewStep) {
     EXPECT_TRUE(lever->activate());
 }
 
-TEST_F(StationsTest, MoverTakesTheMechasSideSpeedThenSetsTheAnimatorAndTheMapStaysInBounds) {
+TEST_F(StationsTest, MoverTakesTheSideSpeedSetsTheAnimatorAndKeepsTheMapInBounds) {
     Load();
     Play();
     Activator* right = Station("LeverR");

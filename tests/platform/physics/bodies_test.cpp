@@ -11,6 +11,10 @@ struct ModeCase {
     ForceMode mode;
     glm::vec3 expectedVelocity;  // after one step, for a push of (10, 0, 0) on a 2 kg body
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForceModes : public PhysicsTest, public ::testing::WithParamInterface<ModeCase> {};
 

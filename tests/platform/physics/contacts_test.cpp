@@ -21,6 +21,10 @@ struct PassCase {
     bool moveStatic;  // the static collider's parent moves; else the kinematic body moves by MovePosition
     bool bothTriggers = false;  // the kinematic body's collider is a trigger too
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PassThrough : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 

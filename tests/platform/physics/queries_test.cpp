@@ -54,6 +54,10 @@ struct QueryCase {
     bool triggers;
     std::vector<std::string> expected;
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const QueryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Overlaps : public ::testing::TestWithParam<QueryCase> {};
 
@@ -151,6 +155,10 @@ struct BadCall {
     std::function<void(GameObject* body)> call;
     const char* logged;
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const BadCall& c, std::ostream* os) {
+    *os << c.name;
+}
 class BadInput : public ::testing::TestWithParam<BadCall> {};
 }  // namespace
 

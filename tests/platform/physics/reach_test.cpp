@@ -14,6 +14,10 @@ struct ReachCase {
     const char* name;
     Kind kind;
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FarObstacle : public PhysicsTest, public ::testing::WithParamInterface<ReachCase> {
   protected:

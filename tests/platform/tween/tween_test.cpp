@@ -70,6 +70,10 @@ struct KindCase {
     // Builds the tween (1 s long) on the fixture and returns how far the value still is from its target.
     std::function<Tween(TweenTest&, std::function<float()>&)> make;
 };
+// A case prints as its name (in a failure and in the test list), not as its bytes.
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TweenKinds : public TweenTest, public ::testing::WithParamInterface<KindCase> {};
 
