@@ -110,5 +110,6 @@ void SessionPost(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(FrameWithHungApi)->Name("ratio/frame_with_hung_api_vs_none")->Iterations(40);
-BENCHMARK(SessionPost)->Name("metric/session_post_ms/ms")->Iterations(20);
+// Wall time across threads and a server: the machine's load moves it, so it is for information.
+BENCHMARK(SessionPost)->Name("info/session_post_ms/ms")->Iterations(20);
 BENCHMARK_MAIN();

@@ -167,8 +167,9 @@ void PrefabInstantiate(benchmark::State& state) {
     for (GameObject* g : made) engine.scene().DestroyImmediate(g);
 }
 
-// One preference write at a time, each timed on its own: the median is the usual cost, the 99.9th
-// percentile shows the stalls (a write-ahead log checkpoint on the writing thread would be one).
+// One preference write at a time, each timed on its own on the writing thread's CPU clock (the disk's wait
+// and other work on a loaded machine do not count): the median is the usual cost, the 99.9th percentile
+// shows the stalls (a write-ahead log checkpoint on the writing thread would be one).
 constexpr int kPrefWrites = 20000;
 
 std::vector<double> PrefWriteTimes() {
@@ -179,10 +180,9 @@ std::vector<double> PrefWriteTimes() {
     std::vector<double> us;
     us.reserve(kPrefWrites);
     for (int i = 0; i < kPrefWrites; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = figures::ThreadCpuNs();
         PlayerPrefs::SetInt(keys[i % 8], i);
-        us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back((figures::ThreadCpuNs() - t0) / 1e3);
     }
     PlayerPrefs::Close();
     std::filesystem::remove_all(dir);

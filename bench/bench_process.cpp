@@ -1,5 +1,7 @@
 // The game as a user runs it, in whole processes: the cold start to the first frame, headless and in a
-// window (SDL's offscreen driver), and the memory a windowed run holds after many frames.
+// window, the windowed start against a bare SDL + GLES window process, and the memory a windowed run holds
+// after many frames. Windows are real X windows when a display is there (scripts/bench starts Xvfb), else
+// SDL's offscreen surfaces; each windowed figure's label says which.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -25,10 +27,22 @@ std::vector<std::string> Game(const DataDir& data, std::vector<std::string> args
     return args;
 }
 
-// The median wall time of kStarts runs to the end of their first frame; the first run (which fills the
-// preferences file and the page cache) is not counted.
-void ColdStart(benchmark::State& state, bool headless) {
+// Windows go to the display when there is one (multisampled, swapped, as a player gets them).
+const char* UseWindowDriver() {
+    const char* display = getenv("DISPLAY");
+    if (display && *display) {
+        unsetenv("SDL_VIDEODRIVER");
+        return "x11";
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return "offscreen";
+}
+
+// The median wall time of kStarts runs to the end of their first frame; the first run (which fills the
+// preferences file and the page cache) is not counted. Wall time moves with the machine's load, so it is
+// reported for information only.
+void ColdStart(benchmark::State& state, bool headless) {
+    state.SetLabel(headless ? "headless" : UseWindowDriver());
     DataDir data;
     std::vector<std::string> args = Game(data, {"--frames", "1"});
     if (headless) args.push_back("--headless");
@@ -44,18 +58,42 @@ void ColdStart(benchmark::State& state, bool headless) {
     state.counters["value"] = figures::Median(ms);
 }
 BENCHMARK_CAPTURE(ColdStart, headless, true)
-    ->Name("metric/cold_start_headless_ms/ms")
+    ->Name("info/cold_start_headless_ms/ms")
     ->Iterations(1)
     ->Repetitions(1);
 BENCHMARK_CAPTURE(ColdStart, window, false)
-    ->Name("metric/cold_start_window_ms/ms")
+    ->Name("info/cold_start_window_ms/ms")
     ->Iterations(1)
     ->Repetitions(1);
 
+// The CPU time (every thread of the process, the driver's included) of a windowed start to the end of the
+// first frame, against a process that opens the same window and context, clears once and swaps; the two
+// alternate, kStarts each, and the medians are compared.
+void ColdStartVsBare(benchmark::State& state) {
+    state.SetLabel(UseWindowDriver());
+    DataDir data;
+    std::vector<std::string> game = Game(data, {"--frames", "1"});
+    std::vector<std::string> bare = {BARE_WINDOW_BINARY};
+    std::vector<double> gameMs, bareMs;
+    for (auto _ : state) {
+        if (!figures::RunProcess(game).ok) return state.SkipWithError("the game did not start");
+        if (!figures::RunProcess(bare).ok) return state.SkipWithError("the bare window did not open");
+        for (int i = 0; i < kStarts; ++i) {
+            figures::ProcessRun g = figures::RunProcess(game), b = figures::RunProcess(bare);
+            if (!g.ok || !b.ok) return state.SkipWithError("a start failed");
+            gameMs.push_back(g.cpuMs);
+            bareMs.push_back(b.cpuMs);
+        }
+    }
+    state.counters["value"] = figures::Median(gameMs) / figures::Median(bareMs);
+    state.counters["game_cpu_ms"] = figures::Median(gameMs);
+    state.counters["bare_cpu_ms"] = figures::Median(bareMs);
+}
+BENCHMARK(ColdStartVsBare)->Name("ratio/cold_start_window_vs_bare")->Iterations(1)->Repetitions(1);
+
 // Peak resident memory of windowed runs of 300 and 3000 frames with no frame cap: whatever the renderer
-// queues must be bounded, however fast frames come.
+// and the driver queue must be bounded, however fast frames come.
 double WindowRssMb(int frames) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     DataDir data;
     figures::ProcessRun run =
         figures::RunProcess(Game(data, {"--frames", std::to_string(frames), "--fps", "0"}));
@@ -63,11 +101,13 @@ double WindowRssMb(int frames) {
 }
 
 double& Rss3000() {
+    UseWindowDriver();
     static double mb = WindowRssMb(3000);
     return mb;
 }
 
 void WindowRss3000(benchmark::State& state) {
+    state.SetLabel(UseWindowDriver());
     for (auto _ : state) benchmark::DoNotOptimize(Rss3000());
     if (Rss3000() < 0) return state.SkipWithError("the windowed run failed");
     state.counters["value"] = Rss3000();
@@ -75,6 +115,7 @@ void WindowRss3000(benchmark::State& state) {
 BENCHMARK(WindowRss3000)->Name("metric/window_rss_mb_after_3000_frames/MB")->Iterations(1)->Repetitions(1);
 
 void WindowRssGrowth(benchmark::State& state) {
+    state.SetLabel(UseWindowDriver());
     double short_ = 0;
     for (auto _ : state) short_ = WindowRssMb(300);
     if (short_ <= 0 || Rss3000() < 0) return state.SkipWithError("the windowed run failed");

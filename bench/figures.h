@@ -97,6 +97,7 @@ inline std::string GameBinary() {
 struct ProcessRun {
     bool ok = false;      // started and exited with 0
     double wallMs = 0;    // from spawn to exit
+    double cpuMs = 0;     // user and system time of all its threads
     double maxRssMb = 0;  // its peak resident memory
 };
 
@@ -120,6 +121,8 @@ inline ProcessRun RunProcess(const std::vector<std::string>& args) {
     if (wait4(pid, &status, 0, &usage) != pid) return run;
     run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.maxRssMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }

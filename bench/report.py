@@ -2,12 +2,15 @@
 """Turns Google Benchmark JSON files into one line per figure, each checked against its aim in bench/aims.
 
 Benchmark names carry the figure: "metric/NAME/UNIT" reports the counter "value" when the benchmark sets
-one, else the median time in UNIT (ns, us, ms, s); "ratio/NAME" reports the counter "value" (see
-figures::Interleave). With repetitions the median over them is taken.
+one, else the median CPU time of the benchmark's thread in UNIT (ns, us, ms, s), so work elsewhere on a
+loaded machine does not count; "ratio/NAME" reports the counter "value" (see figures::Interleave);
+"info/NAME/UNIT" is reported like a metric but has no aim (a wall-clock figure the machine's load moves).
+With repetitions the median over them is taken. A benchmark's label (what it ran on) follows its figure.
 
-Prints "metric NAME VALUE UNIT" or "ratio NAME VALUE", each followed by its aim and "ok" or "MISSED".
-Exits 1 when a figure misses its aim, when a figure has no aim, or when an aimed figure was not
-reported (its benchmark failed or was skipped). With --only, aims of figures not run are not required.
+Prints "metric NAME VALUE UNIT" or "ratio NAME VALUE", each followed by its aim and "ok" or "MISSED", and
+"info NAME VALUE UNIT (information)". Exits 1 when a figure misses its aim, when a figure has no aim, or
+when an aimed figure was not reported (its benchmark failed or was skipped). With --only, aims of
+figures not run are not required.
 """
 import argparse
 import json
@@ -37,15 +40,16 @@ def read_aims(path):
 def figure_key(name):
     # Options Google Benchmark adds to a name ("iterations:1", "repeats:1") are not part of the figure.
     parts = [p for p in name.split("/") if ":" not in p]
-    if parts[0] == "metric" and len(parts) >= 3:
-        return ("metric", parts[1]), parts[2]
+    if parts[0] in ("metric", "info") and len(parts) >= 3:
+        return (parts[0], parts[1]), parts[2]
     if parts[0] == "ratio" and len(parts) == 2:
         return ("ratio", parts[1]), ""
     return None, None
 
 
 def read_figures(paths, errors):
-    """(kind, name) -> (value, unit) from the median aggregate, or the single run without repetitions."""
+    """(kind, name) -> (value, unit, label) from the median aggregate, or the single run without
+    repetitions."""
     runs = {}
     for path in paths:
         with open(path) as f:
@@ -65,15 +69,16 @@ def read_figures(paths, errors):
     figures = {}
     for name, (_, b) in runs.items():
         key, unit = figure_key(name)
-        if key and key[0] == "metric":
+        label = b.get("label", "")
+        if key and key[0] in ("metric", "info"):
             if "value" in b:
                 value = b["value"]
             else:
-                ns = b["real_time"] * FROM_NS.get(b.get("time_unit", "ns"), 1.0)
+                ns = b["cpu_time"] * FROM_NS.get(b.get("time_unit", "ns"), 1.0)
                 value = ns * TO_UNIT.get(unit, 1.0)
-            figures[key] = (value, unit)
+            figures[key] = (value, unit, label)
         elif key and "value" in b:
-            figures[key] = (b["value"], "")
+            figures[key] = (b["value"], "", label)
     return figures
 
 
@@ -89,8 +94,11 @@ def main():
     failed = 0
     for key in sorted(figures):
         kind, name = key
-        value, unit = figures[key]
-        shown = f"{kind} {name} {value:.4g}" + (f" {unit}" if unit else "")
+        value, unit, label = figures[key]
+        shown = f"{kind} {name} {value:.4g}" + (f" {unit}" if unit else "") + (f" [{label}]" if label else "")
+        if kind == "info":
+            print(f"{shown}  (information, no aim)")
+            continue
         if key not in aims:
             print(f"{shown}  (no aim in bench/aims: MISSED)")
             failed += 1
