@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/game.h"
+#include "flow/game.h"
 #include "hazards/walls.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
@@ -63,7 +63,7 @@ struct Level {
         PlayerPrefs::Close();
         std::filesystem::remove_all(dir);
     }
-    Game* game() const { return VHBehaviour::GAME.get(); }
+    Game* game() const { return Game::Current(); }
     // A fresh copy of the level, playing.
     void Restart() {
         VHBehaviour::RESOURCESMANAGER->SetMapLast(map);

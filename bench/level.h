@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bot/autopilot.h"
-#include "core/game.h"
 #include "figures.h"
+#include "flow/game.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
 #include "pilot/mecha.h"
@@ -121,7 +121,7 @@ struct Level {
         PlayerPrefs::Close();
         std::filesystem::remove_all(dir);
     }
-    Game* game() const { return VHBehaviour::GAME.get(); }
+    Game* game() const { return Game::Current(); }
     bool playing() const { return game() && game()->state() == Game::States::Playing; }
     void Restart() {
         ++restarts;

@@ -4,6 +4,7 @@
   check_layers.py ROOT                 checks ROOT/src against ROOT/docs/architecture.md
   check_layers.py ROOT --src DIR       checks another tree (the fixture tests) against ROOT's map
   check_layers.py ROOT --include-dirs  prints, for CMake, each engine folder and the folders it may include
+  check_layers.py ROOT --game-include-dirs  the same for each game folder: FOLDER:GAME,...:ENGINE,...
 
 Quoted and angle-bracket includes are read alike. A violation is printed as FILE:LINE: why, and the exit
 code is 1 when there is any."""
@@ -40,6 +41,19 @@ def names(cell):
     return TICKED.findall(cell)
 
 
+def closure(folder, tier, also):
+    """The folders `folder` may include: those of lower tiers, its "also" folders, itself, and in turn what
+    each of those may include."""
+    seen, todo = set(), [folder]
+    while todo:
+        f = todo.pop()
+        if f in seen:
+            continue
+        seen.add(f)
+        todo.extend(({g for g in tier if tier[g] < tier[f]} | also[f]) - seen)
+    return seen
+
+
 class LayerMap:
     def __init__(self, doc_path):
         blocks = read_blocks(doc_path)
@@ -51,33 +65,20 @@ class LayerMap:
             self.tier[folder] = int(cells[1])
             self.also[folder] = set(names(cells[2]))
             self.deps[folder] = names(cells[3])
-        self.engine_allowed = {f: self._closure(f) for f in self.tier}
+        self.engine_allowed = {f: closure(f, self.tier, self.also) for f in self.tier}
         all_engine = set(self.tier)
-        self.game_folders = [names(cells[0])[0] for cells in blocks["game"]]
-        self.game_allowed, self.game_engine = {}, {}
-        for cells in blocks["game"]:
-            folder = names(cells[0])[0]
-            self.game_allowed[folder] = self._set_from(cells[1], set(self.game_folders)) | {folder}
-            self.game_engine[folder] = self._set_from(cells[2], all_engine)
+        rows = blocks["game"]
+        self.game_folders = [names(cells[0])[0] for cells in rows]
+        self.game_tier = {names(c[0])[0]: int(c[1]) for c in rows}
+        game_also = {names(c[0])[0]: set(names(c[2])) for c in rows}
+        self.game_engine = {names(c[0])[0]: self._set_from(c[3], all_engine) for c in rows}
+        self.game_allowed = {f: closure(f, self.game_tier, game_also) for f in self.game_folders}
 
     @staticmethod
     def _set_from(cell, everything):
         if cell.strip().startswith("all"):
             return everything - set(names(cell))
         return set(names(cell))
-
-    def _direct(self, folder):
-        return {g for g in self.tier if self.tier[g] < self.tier[folder]} | self.also[folder] | {folder}
-
-    def _closure(self, folder):
-        seen, todo = set(), [folder]
-        while todo:
-            f = todo.pop()
-            if f in seen:
-                continue
-            seen.add(f)
-            todo.extend(self._direct(f) - seen)
-        return seen
 
     def dependency_owner(self, header):
         """The engine folder whose dependency this header is, or None for our own and system headers."""
@@ -177,6 +178,12 @@ def main(argv):
     if "--include-dirs" in argv:
         for f in sorted(layer_map.tier, key=lambda f: (layer_map.tier[f], f)):
             print(f + ":" + ",".join(sorted(layer_map.engine_allowed[f])))
+        return 0
+    if "--game-include-dirs" in argv:
+        lm = layer_map
+        for f in sorted(lm.game_folders, key=lambda f: (lm.game_tier[f], f)):
+            game = sorted(g for g in lm.game_allowed[f] if g != "main.cpp")
+            print(f + ":" + ",".join(game) + ":" + ",".join(sorted(lm.game_engine[f])))
         return 0
     src = argv[argv.index("--src") + 1] if "--src" in argv else os.path.join(root, "src")
     problems = check(src, layer_map)

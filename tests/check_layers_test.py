@@ -25,9 +25,9 @@ CLEAN = {
     "platform/render/renderer.cpp": '#include <GLES3/gl3.h>\n\n#include "platform/window/window.h"\n'
     '#include "gl_util.h"\n',
     "platform/app/app.cpp": "#include <CLI/CLI.hpp>\n\n#include <platform/render/renderer.h>\n",
-    "core/game.h": '#pragma once\n#include "pilot/mecha.h"\n#include "platform/physics/world.h"\n',
-    "pilot/mecha.h": '#pragma once\n#include "core/game.h"\n#include <glm/vec3.hpp>\n',
-    "bot/bot.cpp": '#include "platform/app/app.h"\n#include "core/game.h"\n',
+    "flow/game.h": '#pragma once\n#include "pilot/mecha.h"\n#include "platform/physics/world.h"\n',
+    "pilot/mecha.h": '#pragma once\n#include "core/vhbehaviour.h"\n#include <glm/vec3.hpp>\n',
+    "bot/bot.cpp": '#include "platform/app/app.h"\n#include "flow/game.h"\n',
     "main.cpp": '#include "bot/bot.h"\n',
 }
 
@@ -60,8 +60,8 @@ class LayerCheck(unittest.TestCase):
     def test_each_planted_breach_fails_naming_its_line(self):
         cases = [
             # (file, planted line, words the report must contain)
-            ("platform/core/bad.h", "#include <core/game.h>", "the engine knows nothing of the game"),
-            ("platform/data/bad.cpp", '#include "core/game.h"', "the engine knows nothing of the game"),
+            ("platform/core/bad.h", "#include <flow/game.h>", "the engine knows nothing of the game"),
+            ("platform/data/bad.cpp", '#include "flow/game.h"', "the engine knows nothing of the game"),
             ("platform/ui/bad.cpp", "#include <GLES3/gl3.h>", "only platform/render may include it"),
             ("core/bad.cpp", "#include <GLES3/gl3.h>", "only platform/render may include it"),
             ("platform/render/bad.cpp", '#include "SDL.h"', "only platform/window may include it"),
@@ -77,7 +77,7 @@ class LayerCheck(unittest.TestCase):
             ("levels/bad.cpp", '#include "platform/app/app.h"', "levels may not include platform/app"),
             ("modules/bad.cpp", '#include "bot/bot.h"', "modules may not include bot/"),
             ("platform/nowhere/bad.cpp", '#include "platform/core/log.h"', "'nowhere' is not in the layer map"),
-            ("tools/bad.cpp", '#include "core/game.h"', "'tools' is not in the layer map"),
+            ("tools/bad.cpp", '#include "flow/game.h"', "'tools' is not in the layer map"),
         ]
         for rel, line, words in cases:
             with self.subTest(file=rel, line=line):
@@ -95,13 +95,13 @@ class LayerCheck(unittest.TestCase):
         code, out = run_check(tree)
         self.assertEqual(code, 0, out)
         with open(os.path.join(tree, "platform", "physics", "layers.cpp"), "a") as f:
-            f.write("#include <core/game.h>\n")
+            f.write("#include <flow/game.h>\n")
         with open(os.path.join(tree, "menus", "menuhome.cpp"), "a") as f:
             f.write("#include <GLES3/gl3.h>\n")
         code, out = run_check(tree)
         self.assertEqual(code, 1, out)
         self.assertIn("platform/physics/layers.cpp:", out)
-        self.assertIn("<core/game.h> platform/physics includes the game header", out)
+        self.assertIn("<flow/game.h> platform/physics includes the game header", out)
         self.assertIn("menus/menuhome.cpp:", out)
         self.assertIn("<GLES3/gl3.h> is a dependency header: only platform/render may include it", out)
 

@@ -6,7 +6,7 @@
 #include "analytics/requestmanager.h"
 #include "bot/bot.h"
 #include "core/datamanager.h"
-#include "core/game.h"
+#include "flow/game.h"
 #include "framework/vhconfig.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
@@ -98,7 +98,7 @@ AppHooks GameAppHooks(const AppOptions& options) {
         return VHBehaviour::GAME ? Game::StateName(VHBehaviour::GAME->state()) : "";
     };
     hooks.fillDump = [](nlohmann::json& j) {
-        Game* game = VHBehaviour::GAME.get();
+        Game* game = Game::Current();
         j["state"] = game ? Game::StateName(game->state()) : "None";
         if (auto* data = VHBehaviour::DATAMANAGER.get()) {
             j["level"] = data->GetLevel();
@@ -168,7 +168,8 @@ AppHooks GameAppHooks(const AppOptions& options) {
                               {"invincible", m->invincible}, {"shield", m->shield},
                               {"shockwave", m->shockwave},   {"charge", m->charge}};
         }
-        if (BMReward* offer = game && game->menuHome ? game->menuHome->bonusMenu.get() : nullptr) {
+        if (BMReward* offer =
+                game && game->menuHome ? dynamic_cast<BMReward*>(game->menuHome->bonusMenu.get()) : nullptr) {
             nlohmann::json keys = nlohmann::json::array();
             for (const auto& b : offer->bonusBtn)
                 if (b && b->data && !b->gameObject()->destroyPending()) keys.push_back(b->data->key);

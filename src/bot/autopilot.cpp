@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/game.h"
+#include "flow/game.h"
 #include "hazards/boss.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
@@ -47,7 +47,7 @@ constexpr float kSwipeReach = 30;
 constexpr float kMinShoot = 0.3f;
 
 Game* TheGame() {
-    return VHBehaviour::GAME.get();
+    return Game::Current();
 }
 Player* ThePlayer() {
     return VHBehaviour::PLAYER.get();

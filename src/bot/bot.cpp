@@ -7,7 +7,7 @@
 #include "ads/adsmanager.h"
 #include "bot/autopilot.h"
 #include "core/datamanager.h"
-#include "core/game.h"
+#include "flow/game.h"
 #include "framework/vhmanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
@@ -54,7 +54,7 @@ class Runner {
         bool ended = false;
         // --frames ends a bot's run too (a screenshot of the bot at play).
         while (!_app.shouldStop()) {
-            Game* game = VHBehaviour::GAME.get();
+            Game* game = Game::Current();
             if (!game) return false;
             States s = game->state();
             float now = Time::time();
@@ -238,7 +238,7 @@ int Validate(App& app) {
         for (int attempt = 0; attempt < 2 && !finished; ++attempt) {
             // The level to play next; at Home it is built at once, otherwise by the return to Home.
             rm->SetMapLast(maps[i]);
-            Game* game = VHBehaviour::GAME.get();
+            Game* game = Game::Current();
             if (game->state() == States::Home) game->Reset();
             Result r;
             if (!runner.PlayOne(r)) return 1;

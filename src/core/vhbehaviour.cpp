@@ -1,11 +1,6 @@
 #include "core/vhbehaviour.h"
 
-#include "core/datamanager.h"
-#include "core/game.h"
-#include "framework/vhmanager.h"
-#include "levels/cam.h"
-#include "levels/resourcesmanager.h"
-#include "pilot/player.h"
+#include <vector>
 
 namespace Varnholt {
 
@@ -15,17 +10,19 @@ bool VHBehaviour::IsInit() {
     return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM;
 }
 
+namespace {
+std::vector<void (*)()>& Fills() {
+    static std::vector<void (*)()> fills;  // built on first use: the installers run from static initialisers
+    return fills;
+}
+}  // namespace
+
+void VHBehaviour::AddRegistryFill(void (*fill)()) {
+    Fills().push_back(fill);
+}
+
 void VHBehaviour::FillRegistry() {
-    VHMANAGER = GameUtils::VHManager::instance;
-    if (IsInit()) return;
-    for (GameObject* root : Engine::current().scene().rootGameObjects()) {
-        if (!GAME) GAME = root->GetComponentInChildren<Game>(true);
-        if (!DATAMANAGER) DATAMANAGER = root->GetComponentInChildren<DataManager>(true);
-        if (!RESOURCESMANAGER) RESOURCESMANAGER = root->GetComponentInChildren<ResourcesManager>(true);
-        if (!PLAYER) PLAYER = root->GetComponentInChildren<Player>(true);
-        if (!CAM) CAM = root->GetComponentInChildren<Cam>(true);
-        if (IsInit()) return;
-    }
+    for (auto* fill : Fills()) fill();
 }
 
 void VHBehaviour::Awake() {

@@ -10,7 +10,7 @@
 
 namespace Varnholt {
 
-class Game;
+class AGame;
 class DataManager;
 class ResourcesManager;
 class Player;
@@ -22,14 +22,14 @@ class VHManager;
 class VHBehaviour : public platform::Behaviour {
   public:
     // The registry: non-owning; an entry whose object was destroyed reads as empty.
-    static inline platform::Ref<Game> GAME;
+    static inline platform::Ref<AGame> GAME;
     static inline platform::Ref<DataManager> DATAMANAGER;
     static inline platform::Ref<ResourcesManager> RESOURCESMANAGER;
     static inline platform::Ref<GameUtils::VHManager> VHMANAGER;
     static inline platform::Ref<Player> PLAYER;
     static inline platform::Ref<Cam> CAM;
 
-    Game* game() const { return GAME.get(); }
+    AGame* game() const { return GAME.get(); }
     DataManager* dataManager() const { return DATAMANAGER.get(); }
     ResourcesManager* resourcesManager() const { return RESOURCESMANAGER.get(); }
     GameUtils::VHManager* vhManager() const { return VHMANAGER.get(); }
@@ -58,8 +58,11 @@ class VHBehaviour : public platform::Behaviour {
                       bool secure = false, bool alert = false, const std::string& textPlaceholder = "",
                       int characterLimit = 0);
 
-    // Scans the active scene's roots for the empty entries (hidden objects included).
+    // Fills the empty entries from the active scene (hidden objects included) through the fills the
+    // folders that know the entries' types installed: the framework its root, the game flow the rest.
     static void FillRegistry();
+    // Installs a fill; called from static initialisers, so a program linked with a folder gets its fill.
+    static void AddRegistryFill(void (*fill)());
 
   protected:
     std::shared_ptr<platform::TouchScreenKeyboard> _keyboard;

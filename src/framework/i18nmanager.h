@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/aresourcesmanager.h"
 #include "framework/basemanager.h"
-#include "levels/aresourcesmanager.h"
 
 namespace platform {
 class AText;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "levels/aresourcesmanager.h"
+#include "framework/aresourcesmanager.h"
 #include "platform/audio/audioclip.h"
 
 namespace Varnholt::GameUtils {

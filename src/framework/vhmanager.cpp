@@ -46,6 +46,12 @@ void VHManager::NoteUnconfigured(const std::string& msg) {
 using namespace platform;
 namespace chr = std::chrono;
 
+namespace {
+// The game registry's entry for the root (the game's own entries are filled by the game flow).
+const bool kRegistryFill =
+    (VHBehaviour::AddRegistryFill([] { VHBehaviour::VHMANAGER = VHManager::instance; }), true);
+}  // namespace
+
 void VHManager::Awake() {
     // A second root (brought by a later scene, or a duplicate in the first) removes itself untouched.
     if (instance) {

@@ -4,9 +4,9 @@
 
 #include "hazards/boss.h"
 #include "hazards/layers.h"
+#include "hazards/target.h"
 #include "hazards/walls.h"
-#include "pilot/mecha.h"
-#include "pilot/pilot_common.h"
+#include "levels/game_reads.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr float kFlingForce = 1500, kFlingShrink = 5;
 
 glm::vec3 MechaPosition() {
-    Mecha* m = PilotMecha();
+    AHazardTarget* m = AHazardTarget::Current();
     return m ? m->transform()->position() : glm::vec3(0);
 }
 
@@ -39,7 +39,7 @@ void FlingObstacle(Collider* collider, const glm::vec3& from) {
     rb->AddTorque(glm::vec3(float(x), float(y), float(z)));
     collider->SetEnabled(false);
     Tween::Scale(go->transform(), 0.f, kFlingShrink);
-    if (Mecha* m = PilotMecha()) m->KeepOffCockpit(go);
+    if (AHazardTarget* m = AHazardTarget::Current()) m->KeepOffCockpit(go);
 }
 
 void BreakAndFling(Collider* collider, const glm::vec3& from) {

@@ -4,9 +4,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "hazards/target.h"
 #include "levels/cam.h"
-#include "pilot/mecha.h"
-#include "pilot/pilot_common.h"
+#include "levels/game_reads.h"
 #include "platform/core/mathutil.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
@@ -48,7 +48,7 @@ void Boss::Move(float dt) {
         t->SetPosition(t->position() + t->forward() * (kChaseSpeed * dt));
         return;
     }
-    Mecha* m = PilotMecha();
+    AHazardTarget* m = AHazardTarget::Current();
     glm::vec3 target = m ? m->transform()->position() : glm::vec3(0);
     glm::quat look = LookRotation(target - 180.f * glm::vec3(0, 0, 1), {0, 1, 0});
     t->SetRotation(glm::slerp(t->rotation(), look, std::min(dt, 1.f)));
@@ -189,8 +189,8 @@ void BossEvent::EarthquakeEvent() {
         CallLater(kRingDelay * float(n - 1), [this, n] {
             Ring(n);
             if (n != kRings) return;
-            Mecha* m = PilotMecha();
-            if (m && !(m->animator && m->animator->GetBool("Fly"))) m->ImpactDamage();
+            AHazardTarget* m = AHazardTarget::Current();
+            if (m && !(m->IsFlying())) m->ImpactDamage();
         });
     }
 }

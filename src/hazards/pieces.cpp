@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "pilot/pilot_common.h"
+#include "levels/game_reads.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
@@ -18,11 +18,11 @@ void PieceSpawner::Start() {
 }
 
 void PieceSpawner::Spawn() {
-    if (!IsPlaying() || !PLAYER || !PLAYER->smallPiece) return;
+    if (!IsPlaying() || !smallPiece) return;
     int count = Random::Range(3, 5);
     for (int i = 0; i < count; ++i) {
         GameObject* piece =
-            Instantiate(PLAYER->smallPiece, transform()->position(), glm::quat(1, 0, 0, 0), transform());
+            Instantiate(smallPiece, transform()->position(), glm::quat(1, 0, 0, 0), transform());
         if (!piece) continue;
         float x = float(Random::Range(-1, 2));
         float z = float(Random::Range(-1, 2));

@@ -4,6 +4,7 @@
 // small pieces around itself in short hops, if the game is playing then;
 // PieceContainer: hides itself as soon as it exists.
 #include "core/vhbehaviour.h"
+#include "platform/data/prefabref.h"
 
 namespace Varnholt {
 
@@ -11,6 +12,9 @@ class PieceSpawner : public VHBehaviour {
   public:
     // One scatter (only while Playing).
     void Spawn();
+
+    // The pilot's small piece, which the pilot hands over at set-up.
+    static inline platform::PrefabRef smallPiece;
 
     void Start() override;
 };

@@ -4,8 +4,8 @@
 
 #include "hazards/blast.h"
 #include "hazards/layers.h"
-#include "pilot/mecha.h"
-#include "pilot/pilot_common.h"
+#include "hazards/target.h"
+#include "levels/game_reads.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-bool GameIs(Game::States s) {
+bool GameIs(AGame::States s) {
     return VHBehaviour::GAME && VHBehaviour::GAME->state() == s;
 }
 
@@ -65,7 +65,7 @@ void RockSpawner::Update() {
         _launch = true;
         FirstShoot();
     }
-    if (GameIs(Game::States::Lose) || GameIs(Game::States::Win)) CancelInvoke();
+    if (GameIs(AGame::States::Lose) || GameIs(AGame::States::Win)) CancelInvoke();
 }
 
 void RockSpawner::FirstShoot() {
@@ -111,7 +111,7 @@ void DroneBomb::Target() {
     std::vector<Collider*> found =
         Physics::OverlapBox(kDroneBoxCenter, kDroneBoxHalf, glm::quat(1, 0, 0, 0), HazardLayers::kBlastMask);
     if (found.empty()) return;
-    Mecha* mecha = PilotMecha();
+    AHazardTarget* mecha = AHazardTarget::Current();
     glm::vec3 from = mecha ? mecha->transform()->position() : glm::vec3(0);
     Collider* chosen = nullptr;
     float best = 10000;

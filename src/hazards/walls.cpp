@@ -1,9 +1,9 @@
 #include "hazards/walls.h"
 
 #include "framework/vibrationmanager.h"
+#include "hazards/target.h"
 #include "levels/cam.h"
-#include "pilot/mecha.h"
-#include "pilot/pilot_common.h"
+#include "levels/game_reads.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"
@@ -37,7 +37,7 @@ void BreakableWall::Destruction() {
         Transform* piece = pieces->GetChild(i);
         if (Rigidbody* rb = piece->gameObject()->GetComponent<Rigidbody>())
             rb->AddExplosionForce(kPieceForce, center, kPieceRadius, 0, ForceMode::Force);
-        if (Mecha* m = PilotMecha()) m->KeepOffCockpit(piece->gameObject());
+        if (AHazardTarget* m = AHazardTarget::Current()) m->KeepOffCockpit(piece->gameObject());
         Tween::Scale(piece, 0.1f, kPieceShrink).OnComplete([go = Ref<GameObject>(piece->gameObject())] {
             if (go) Destroy(go.get());
         });

@@ -1,13 +1,9 @@
 #include "levels/map.h"
 
-#include "core/game.h"
+#include "core/agame.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "levels/cam.h"
-#include "menus/uibossprogress.h"
-#include "pilot/mecha.h"
-#include "pilot/player.h"
-#include "platform/anim/animator.h"
 #include "platform/data/prefab.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
@@ -24,13 +20,8 @@ void Map::Start() {
         else
             CAM->CamInit();
     }
-    if (PLAYER) {
-        if (Mecha* old = PLAYER->mecha()) DestroyImmediate(old->gameObject());
-        if (mecha) Instantiate(mecha, PLAYER->transform());
-        PLAYER->SetCharacter();
-    }
+    onStarted.Invoke(this);
     if (Items) Items->SetActive(false);
-    if (auto* strip = UI_BossProgress::Instance()) strip->ShowProgress(!isBoss);
 }
 
 void Map::OnTriggerEnter(Collider* other) {
@@ -42,8 +33,8 @@ void Map::OnTriggerEnter(Collider* other) {
 void WinZone::OnTriggerEnter(Collider* other) {
     if (other->gameObject()->layer() != Layers::NameToLayer("Mecha")) return;
     if (VHMANAGER && VHMANAGER->soundManager) VHMANAGER->soundManager->PauseEffect("Flyloop");
-    if (PLAYER && PLAYER->mecha() && PLAYER->mecha()->animator) PLAYER->mecha()->animator->SetTrigger("End");
-    if (GAME) GAME->SetState(Game::States::Win);
+    onReached.Invoke();
+    if (GAME) GAME->SetState(AGame::States::Win);
 }
 
 }  // namespace Varnholt

@@ -1,7 +1,8 @@
 #pragma once
-// Map: the root of a level's map template; when its copy starts it places the camera, creates the mecha
-// and sets the pilot up.
+// Map: the root of a level's map template; when its copy starts it places the camera and announces the
+// start, on which the pilot creates the mecha and sets itself up and the progress strip shows.
 #include "core/vhbehaviour.h"
+#include "platform/core/event.h"
 #include "platform/data/prefabref.h"
 
 namespace Varnholt {
@@ -17,12 +18,18 @@ class Map : public VHBehaviour {
 
     void Start() override;
     void OnTriggerEnter(platform::Collider* other) override;
+
+    // Raised by a map copy's Start, after the camera is placed.
+    static inline platform::Event<Map*> onStarted;
 };
 
 // WinZone: the trigger volume at the end of a level.
 class WinZone : public VHBehaviour {
   public:
     void OnTriggerEnter(platform::Collider* other) override;
+
+    // Raised when the mecha enters it, before the state turns to Win.
+    static inline platform::Event<> onReached;
 };
 
 }  // namespace Varnholt

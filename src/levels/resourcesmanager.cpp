@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/datamanager.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "platform/core/log.h"
 #include "platform/core/mathutil.h"
 #include "platform/core/random.h"

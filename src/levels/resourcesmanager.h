@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/aresourcesmanager.h"
+#include "framework/aresourcesmanager.h"
 #include "platform/data/prefabref.h"
 
 namespace Varnholt {

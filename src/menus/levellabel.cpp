@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/agame.h"
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "framework/i18nmanager.h"
 #include "levels/map.h"
 #include "platform/render/font.h"

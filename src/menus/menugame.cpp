@@ -5,13 +5,14 @@
 #include <string>
 
 #include "ads/adsmanager.h"
+#include "core/agame.h"
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "framework/vhmanager.h"
 #include "hazards/blast.h"
 #include "hazards/boss.h"
+#include "levels/game_reads.h"
 #include "levels/map.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "pilot/uijoystick.h"
@@ -76,7 +77,7 @@ void MenuGame::UpdateHint() {
         Input::GetKeyDown("Up") || Input::GetKeyDown("Down") || Input::GetKeyDown("A") ||
         Input::GetKeyDown("D") || Input::GetKeyDown("W") || Input::GetKeyDown("S"))
         _hintDone = true;
-    bool show = !_hintDone && GAME && GAME->state() == Game::States::Playing && DATAMANAGER &&
+    bool show = !_hintDone && GAME && GAME->state() == AGame::States::Playing && DATAMANAGER &&
                 DATAMANAGER->GetLevel() == 1;
     if (tHint->gameObject()->activeSelf() != show) tHint->gameObject()->SetActive(show);
 }
@@ -141,7 +142,7 @@ void MenuGame::StartCooldown(Image* a, Image* b) {
 
 void MenuGame::PushBack() {
     ThroughInterstitial([] {
-        if (GAME) GAME->SetState(Game::States::Home);
+        if (GAME) GAME->SetState(AGame::States::Home);
     });
 }
 

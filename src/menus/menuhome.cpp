@@ -1,7 +1,7 @@
 #include "menus/menuhome.h"
 
 #include "ads/adsmanager.h"
-#include "core/game.h"
+#include "core/agame.h"
 #include "framework/nointernetmanager.h"
 #include "framework/settingmanager.h"
 #include "framework/vhmanager.h"
@@ -15,7 +15,7 @@ void MenuHome::Start() {
     if (bPlay) {
         bPlay->onClick.AddListener([] {
             ThroughInterstitial([] {
-                if (GAME) GAME->SetState(Game::States::Playing);
+                if (GAME) GAME->SetState(AGame::States::Playing);
             });
         });
     }
@@ -38,7 +38,6 @@ void MenuHome::LateUpdate() {
 }  // namespace Varnholt
 
 #include "menus/menugame.h"
-#include "modules/bonusmenu.h"
 #include "platform/data/registry.h"
 PLATFORM_REGISTER_COMPONENT(Varnholt::MenuHome) {
     using Varnholt::MenuHome;

@@ -8,13 +8,11 @@ class Button;
 
 namespace Varnholt {
 
-class BMReward;
-
 class MenuHome : public AMenu {
   public:
     platform::Ref<platform::Button> bPlay;
     platform::Ref<platform::Button> bSetting;
-    platform::Ref<BMReward> bonusMenu;
+    platform::Ref<AMenu> bonusMenu;  // the bonus offer (a BMReward of modules/)
 
     void Start() override;
     void LateUpdate() override;

@@ -1,6 +1,6 @@
 #include "menus/menulose.h"
 
-#include "core/game.h"
+#include "core/agame.h"
 #include "platform/ui/button.h"
 
 namespace Varnholt {
@@ -9,7 +9,7 @@ void MenuLose::Start() {
     if (!bRetry) return;
     bRetry->onClick.AddListener([] {
         ThroughInterstitial([] {
-            if (GAME) GAME->SetState(Game::States::Home);
+            if (GAME) GAME->SetState(AGame::States::Home);
         });
     });
 }

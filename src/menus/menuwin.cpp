@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/agame.h"
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "framework/i18nmanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "menus/textfit.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
@@ -108,7 +108,7 @@ void MenuWin::PushButton() {
 }
 
 void MenuWin::NextStep() {
-    if (GAME) GAME->SetState(Game::States::Home);
+    if (GAME) GAME->SetState(AGame::States::Home);
     if (bNext) bNext->SetInteractable(true);
 }
 

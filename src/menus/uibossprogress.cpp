@@ -1,6 +1,7 @@
 #include "menus/uibossprogress.h"
 
 #include "core/datamanager.h"
+#include "levels/map.h"
 #include "levels/resourcesmanager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
@@ -27,6 +28,14 @@ GameObject* UI_BossProgress::Container() {
     return _container.get();
 }
 
+void UI_BossProgress::Awake() {
+    VHSingleton<UI_BossProgress>::Awake();
+    // A map copy shows the strip as it starts, a boss map hides it.
+    _mapListener = Map::onStarted.AddListener([ref = Ref<UI_BossProgress>(this)](Map* map) {
+        if (ref && Instance() == ref.get()) ref->ShowProgress(!map->isBoss);
+    });
+}
+
 void UI_BossProgress::Start() {
     _container = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
     Init();
@@ -34,6 +43,7 @@ void UI_BossProgress::Start() {
 
 void UI_BossProgress::OnDestroy() {
     if (_subscribed) _subscribed->onStateChange.RemoveListener(_listener);
+    Map::onStarted.RemoveListener(_mapListener);
     VHSingleton<UI_BossProgress>::OnDestroy();
 }
 
@@ -41,8 +51,8 @@ void UI_BossProgress::ShowProgress(bool show) {
     if (GameObject* c = Container()) c->SetActive(show);
 }
 
-void UI_BossProgress::ShowProgress(Game::States state) {
-    if (state == Game::States::Win) {
+void UI_BossProgress::ShowProgress(AGame::States state) {
+    if (state == AGame::States::Win) {
         ShowWinLevel();
         return;
     }
@@ -71,7 +81,7 @@ void UI_BossProgress::Init() {
     ShowLevel();
     if (GAME) {
         _subscribed = GAME;
-        _listener = GAME->onStateChange.AddListener([ref = Ref<UI_BossProgress>(this)](Game::States s) {
+        _listener = GAME->onStateChange.AddListener([ref = Ref<UI_BossProgress>(this)](AGame::States s) {
             if (ref) ref->ShowProgress(s);
         });
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
+#include "core/agame.h"
 #include "core/singleton.h"
 #include "platform/data/prefab.h"
 
@@ -28,7 +28,7 @@ class UI_BossProgress : public VHSingleton<UI_BossProgress> {
     std::vector<platform::Ref<platform::GameObject>> _sliders;
 
     void ShowProgress(bool show);
-    void ShowProgress(Game::States state);
+    void ShowProgress(AGame::States state);
     void Init();
     void ShowLevel();
     void ShowWinLevel();
@@ -36,13 +36,15 @@ class UI_BossProgress : public VHSingleton<UI_BossProgress> {
     void SetPointIcon(platform::GameObject* point, const std::string& icon);
     int GetLevel() const;
 
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
   private:
     platform::GameObject* Container();
-    platform::Ref<Game> _subscribed;
+    platform::Ref<AGame> _subscribed;
     int _listener = 0;
+    int _mapListener = 0;
 };
 
 }  // namespace Varnholt

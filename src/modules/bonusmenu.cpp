@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ads/adsmanager.h"
+#include "core/agame.h"
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "framework/i18nmanager.h"
 #include "framework/vhmanager.h"
 #include "menus/menuhome.h"
@@ -23,7 +23,7 @@ using namespace platform;
 namespace {
 
 Button* PlayButton() {
-    Game* g = VHBehaviour::GAME.get();
+    AGame* g = VHBehaviour::GAME.get();
     return g && g->menuHome ? g->menuHome->bPlay.get() : nullptr;
 }
 void ShowPlay(bool shown) {
@@ -42,7 +42,7 @@ void BonusMenu::Start() {
     bNoThanks->onClick.AddListener([self = Ref<BonusMenu>(this)] {
         ThroughInterstitial([self] {
             if (self) self->Hide();
-            if (GAME) GAME->SetState(Game::States::Playing);
+            if (GAME) GAME->SetState(AGame::States::Playing);
         });
     });
 }

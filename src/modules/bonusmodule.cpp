@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "levels/game_reads.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "pilot/mecha.h"
@@ -139,7 +140,7 @@ void BonusModule::Awake() {
     SetupBonuses();
     _game = GAME;
     if (_game)
-        _listener = _game->onStateChange.AddListener([this](Game::States s) { UpdateBonusesOnState(s); });
+        _listener = _game->onStateChange.AddListener([this](AGame::States s) { UpdateBonusesOnState(s); });
 }
 
 void BonusModule::OnDestroy() {
@@ -174,10 +175,10 @@ void BonusModule::SetBonus(const std::string& key, int value) {
     SetInt(BONUS + key, value);
 }
 
-void BonusModule::UpdateBonusesOnState(Game::States state) {
+void BonusModule::UpdateBonusesOnState(AGame::States state) {
     switch (state) {
-        case Game::States::Lose:
-        case Game::States::Win:
+        case AGame::States::Lose:
+        case AGame::States::Win:
             for (auto& b : _live)
                 if (b && b->persistence >= 1) --b->persistence;
             // What this game switched on goes off with its end: a drone never throws over the menus or
@@ -186,7 +187,7 @@ void BonusModule::UpdateBonusesOnState(Game::States state) {
                 if (b) b->Deactivate();
             _switchedOn.clear();
             break;
-        case Game::States::Playing:
+        case AGame::States::Playing:
             for (auto& b : _live)
                 if (b) b->Deactivate();
             _switchedOn.clear();
@@ -198,13 +199,13 @@ void BonusModule::UpdateBonusesOnState(Game::States state) {
                     _switchedOn.push_back(b);
                 }
             break;
-        case Game::States::Home:
+        case AGame::States::Home:
             // Back from a game left through the back button: its effects end with it too.
             for (auto& b : _switchedOn)
                 if (b) b->Deactivate();
             _switchedOn.clear();
             break;
-        case Game::States::None:
+        case AGame::States::None:
             break;
     }
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
-#include "core/singleton.h"
+#include "core/agame.h"
+#include "modules/module.h"
 #include "platform/data/prefabref.h"
 
 namespace Varnholt {
@@ -97,7 +97,7 @@ class BonusModule : public ISingleton<BonusModule> {
     void SetBonus(const std::string& key, int value);
     // Lose and Win count the games down; they and Home switch off what the game switched on; Playing
     // switches the offered active bonuses on.
-    void UpdateBonusesOnState(Game::States state);
+    void UpdateBonusesOnState(AGame::States state);
 
     void Awake() override;
     void OnDestroy() override;
@@ -112,7 +112,7 @@ class BonusModule : public ISingleton<BonusModule> {
     std::vector<platform::Ref<Bonus>> _live;
     std::vector<platform::Ref<Bonus>> _nonExcludedBonuses;
     std::vector<platform::Ref<Bonus>> _switchedOn;  // what the game in progress switched on
-    platform::Ref<Game> _game;                      // whose state changes it listens to
+    platform::Ref<AGame> _game;                     // whose state changes it listens to
     int _listener = 0;
 };
 

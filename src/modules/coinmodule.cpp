@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/game.h"
+#include "core/agame.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"
 
@@ -63,8 +63,8 @@ void CoinModule::Awake() {
     // The scene's debug grant reaches the wallet by name.
     BindMethod("CheatGiveCoin", [] { CheatGiveCoin(); });
     if (GAME)
-        _stateListener = GAME->onStateChange.AddListener([this](Game::States s) {
-            if (s == Game::States::Home) _save();
+        _stateListener = GAME->onStateChange.AddListener([this](AGame::States s) {
+            if (s == AGame::States::Home) _save();
         });
 }
 
@@ -106,7 +106,7 @@ void CoinModule::_addCoinsData(int toAdd) {
 
 void CoinModule::_addCoins(int toAdd) {
     _previous = _total;
-    if (GAME && GAME->state() == Game::States::Playing) {
+    if (GAME && GAME->state() == AGame::States::Playing) {
         _current += toAdd;
         _total = std::max(0, _total + toAdd);
     } else {

@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "core/singleton.h"
+#include "modules/module.h"
 #include "platform/core/event.h"
 
 namespace platform {

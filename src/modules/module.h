@@ -16,4 +16,35 @@ class Module : public VHBehaviour {
     static float GetFloat(const std::string& name, float def);
 };
 
+// ISingleton: single-instance module base that removes only a duplicate component and unregisters on
+// destruction.
+template <class T>
+class ISingleton : public Module {
+  public:
+    static T* Instance() { return _instance.get(); }
+    static void ResetInstance() { _instance.reset(); }
+
+    void Awake() override {
+        VHBehaviour::Awake();
+        if (_instance) {
+            _duplicate = true;
+            platform::Destroy(this);
+            return;
+        }
+        _instance = static_cast<T*>(this);
+    }
+    void OnDestroy() override {
+        VHBehaviour::OnDestroy();
+        if (_instance.get() == static_cast<T*>(this)) ResetInstance();
+    }
+
+  protected:
+    // Subclasses skip their own set-up when they are the duplicate being removed.
+    bool isDuplicate() const { return _duplicate; }
+
+  private:
+    static inline platform::Ref<T> _instance;
+    bool _duplicate = false;
+};
+
 }  // namespace Varnholt

@@ -1,7 +1,7 @@
 #include "modules/skinmodule.h"
 
 #include "core/datamanager.h"
-#include "menus/skinmenu.h"
+#include "modules/skinmenu.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/random.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/singleton.h"
+#include "modules/module.h"
 #include "platform/core/event.h"
 
 namespace Varnholt {

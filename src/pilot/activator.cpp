@@ -5,12 +5,10 @@
 
 #include <glm/common.hpp>
 
-#include "core/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
 #include "levels/map.h"
-#include "menus/menugame.h"
 #include "pilot/mecha.h"
 #include "pilot/pilot_common.h"
 #include "pilot/player.h"
@@ -148,8 +146,7 @@ void Activator::EjectBomb() {
                 Tween::LocalMove(t, {0, 0.1f, -0.4f}, 0.2f);
                 Tween::LocalRotate(t, {-90, 0, -90}, 1.f);
             }
-            MenuGame* menu = VHBehaviour::GAME ? VHBehaviour::GAME->menuGame.get() : nullptr;
-            if (menu) menu->IncrementBombFire(menu->CounterBomb.get(), true);
+            if (p) p->onItemGained.Invoke(Item::ItemType::Bomb);
         });
 }
 

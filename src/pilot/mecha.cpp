@@ -2,7 +2,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
@@ -11,7 +10,6 @@
 #include "hazards/layers.h"
 #include "levels/cam.h"
 #include "levels/map.h"
-#include "menus/menugame.h"
 #include "pilot/pilot_common.h"
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
@@ -199,14 +197,8 @@ void Mecha::OnTriggerEnter(Collider* other) {
         if (PLAYER && PLAYER->Pickup)
             Instantiate(PLAYER->Pickup, other->transform()->position(), glm::quat(1, 0, 0, 0),
                         MapTransform());
-        MenuGame* menu = GAME ? GAME->menuGame.get() : nullptr;
         Item* item = go->GetComponent<Item>();
-        if (menu && item) {
-            if (item->itemType == Item::ItemType::Bomb)
-                menu->IncrementBombFire(menu->CounterBomb.get(), true);
-            else
-                menu->IncrementBombFire(menu->CounterCharge.get(), false);
-        }
+        if (item && PLAYER) PLAYER->onItemGained.Invoke(item->itemType);
     }
     if (go->CompareTag("Attack")) ImpactDamage();
 }
@@ -214,6 +206,10 @@ void Mecha::OnTriggerEnter(Collider* other) {
 BoxCollider* Mecha::FindBoxCollider() const {
     if (auto* own = GetComponent<BoxCollider>()) return own;
     return GetComponentInChildren<BoxCollider>(true);
+}
+
+bool Mecha::IsFlying() const {
+    return animator && animator->GetBool("Fly");
 }
 
 void Mecha::ImpactDamage() {

@@ -8,6 +8,7 @@
 
 #include "core/gamelayers.h"
 #include "core/vhbehaviour.h"
+#include "hazards/target.h"
 
 namespace platform {
 class Animator;
@@ -17,7 +18,7 @@ class MeshRenderer;
 
 namespace Varnholt {
 
-class Mecha : public VHBehaviour {
+class Mecha : public AHazardTarget {
   public:
     // Physics layers of the mecha and of the obstacles; they stop colliding during a recovery.
     static constexpr int kMechaLayer = GameLayers::kMecha;
@@ -70,10 +71,11 @@ class Mecha : public VHBehaviour {
     void ChargeSpeedEnd();
 
     // One hit (contacts, and the boss's earthquake).
-    void ImpactDamage();
+    void ImpactDamage() override;
+    bool IsFlying() const override;
     // Something thrown about (a flung obstacle, a broken wall's piece) is hidden once it would fly over
     // the cockpit or between it and the camera, so debris never covers the cockpit.
-    void KeepOffCockpit(platform::GameObject* thrown);
+    void KeepOffCockpit(platform::GameObject* thrown) override;
     void LateUpdate() override;
     // Starts the 2 s recovery (unless one runs) and shatters what is just ahead.
     void ShockObstacle();

@@ -8,15 +8,14 @@
 #include <glm/geometric.hpp>
 
 #include "ads/adsmanager.h"
-#include "core/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "hazards/blast.h"
 #include "hazards/boss.h"
+#include "hazards/pieces.h"
 #include "levels/cam.h"
 #include "levels/map.h"
-#include "menus/menugame.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "pilot/activator.h"
 #include "pilot/cockpitbounds.h"
 #include "pilot/mecha.h"
@@ -47,12 +46,6 @@ constexpr glm::vec3 kTargetHalfExtents{12.5f, 7.5f, 30};
 constexpr int kObstacleMask = 1 << GameLayers::kObstacles;
 
 }  // namespace
-
-void PlayPilotSound(const std::string& song, float volume) {
-    VHManager* vh = VHBehaviour::VHMANAGER.get();
-    if (!vh || !vh->soundManager) return;
-    vh->soundManager->PlayEffect(song, volume, Random::Range(0.8f, 1.2f), std::string(), 0.03f);
-}
 
 // ---- Character ------------------------------------------------------------------------------------------
 
@@ -88,10 +81,28 @@ void Character::FootstepCharacter() {
 
 void Player::Awake() {
     VHBehaviour::Awake();
+    PieceSpawner::smallPiece = smallPiece;
+    // A map copy's start creates its mecha under the registry's pilot and sets the pilot up.
+    _mapListener = Map::onStarted.AddListener([ref = Ref<Player>(this)](Map* map) {
+        if (!ref || VHBehaviour::PLAYER.get() != ref.get()) return;
+        if (Mecha* old = ref->mecha()) DestroyImmediate(old->gameObject());
+        if (map->mecha) Instantiate(map->mecha, ref->transform());
+        ref->SetCharacter();
+    });
+    _winZoneListener = WinZone::onReached.AddListener([ref = Ref<Player>(this)] {
+        if (!ref || VHBehaviour::PLAYER.get() != ref.get()) return;
+        if (Mecha* m = ref->mecha(); m && m->animator) m->animator->SetTrigger("End");
+    });
     if (character) {
         if (SkinnedMeshRenderer* r = character->skin(); r && !r->materials.empty())
             baseColor = r->materials.front().color;
     }
+}
+
+void Player::OnDestroy() {
+    Map::onStarted.RemoveListener(_mapListener);
+    WinZone::onReached.RemoveListener(_winZoneListener);
+    VHBehaviour::OnDestroy();
 }
 
 void Player::SetCharacter() {
@@ -105,6 +116,7 @@ void Player::SetCharacter() {
     }
     if (Map* map = CurrentMap()) speedMecha = speedMap = map->speedMecha;
     _mecha = GetComponentInChildren<Mecha>();
+    AHazardTarget::SetCurrent(_mecha.get());
     _bounds = _mecha ? _mecha->GetComponentInChildren<CockpitBounds>() : nullptr;
     if (_mecha && _hasSkinColors) _mecha->SetColor(mechaColor);
     if (_mecha && _mecha->Departure && character) {
@@ -147,7 +159,7 @@ void Player::PutOnDeparture() {
 }
 
 void Player::SetMove() {
-    UiJoystick* joystick = GAME && GAME->menuGame ? GAME->menuGame->uiJoystick.get() : nullptr;
+    UiJoystick* joystick = _handedJoystick.get();
     if (!joystick || _joystick == joystick) return;
     if (_joystick) _joystick->onMove.RemoveListener(_joystickListener);
     _joystick = joystick;
@@ -465,7 +477,7 @@ void Player::Lose() {
     if (CAM) CAM->CamShakeHeavy();
     if (_rbCharacter)
         _rbCharacter->SetConstraints(_rbCharacter->constraints() | RigidbodyConstraints::FreezeRotation);
-    if (GAME) GAME->SetState(Game::States::Lose);
+    if (GAME) GAME->SetState(AGame::States::Lose);
 }
 
 void Player::FasterCharacter() {

@@ -5,7 +5,9 @@
 #include <glm/vec2.hpp>
 
 #include "core/vhbehaviour.h"
+#include "hazards/item.h"
 #include "pilot/uijoystick.h"
+#include "platform/core/event.h"
 #include "platform/data/prefabref.h"
 
 namespace platform {
@@ -110,7 +112,13 @@ class Player : public VHBehaviour {
     void SetColors(const platform::Color& col1, const platform::Color& col2);
 
     void Awake() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
+
+    // The HUD's joystick, which the game flow hands over at set-up; SetMove listens to it.
+    void SetJoystick(UiJoystick* joystick) { _handedJoystick = joystick; }
+    // Raised when the pilot gains a bomb or a charge (a pickup, a bomb landing on its back): the HUD counts.
+    platform::Event<Item::ItemType> onItemGained;
 
   private:
     void OnJoystick(glm::vec2 v, UiJoystick::e_Action a);
@@ -136,6 +144,8 @@ class Player : public VHBehaviour {
     bool _isFlyActivated = false;
     // The joystick the handler listens to (subscribed once per joystick, not once per level).
     platform::Ref<UiJoystick> _joystick;
+    platform::Ref<UiJoystick> _handedJoystick;
+    int _mapListener = 0, _winZoneListener = 0;
     int _joystickListener = 0;
     bool _hasSkinColors = false;
     // How much nearer than its own speed would bring it a charge has pulled the boss's arena, to step back
@@ -145,8 +155,5 @@ class Player : public VHBehaviour {
     float _chaseLeash = 0;    // in a chase, the boss's distance at the start: the mecha gets no farther
     platform::Ref<Map> _ramMap;
 };
-
-// A sound effect as the pilot and mecha play them: pitch 0.8 to 1.2, empty key, delta 0.03.
-void PlayPilotSound(const std::string& song, float volume);
 
 }  // namespace Varnholt

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/game.h"
+#include "core/agame.h"
 #include "platform/data/registry.h"
 #include "platform/input/gesture.h"
 #include "platform/input/input.h"
@@ -40,7 +40,7 @@ void UiJoystick::Awake() {
 // would stay open, the keys would not steer until the next drag, and the next level would start running.
 void UiJoystick::Start() {
     if (!GAME) return;
-    _stateListener = GAME->onStateChange.AddListener([ref = Ref<UiJoystick>(this)](Game::States) {
+    _stateListener = GAME->onStateChange.AddListener([ref = Ref<UiJoystick>(this)](AGame::States) {
         if (ref) ref->Release();
     });
 }

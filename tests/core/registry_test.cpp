@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "core/registry_reset.h"
 #include "core/singleton.h"
+#include "flow/game.h"
 #include "framework/vhmanager.h"
 #include "levels/cam.h"
 #include "levels/resourcesmanager.h"
+#include "modules/module.h"
 #include "pilot/player.h"
 #include "platform/data/playerprefs.h"
 

@@ -13,8 +13,8 @@
 
 #include "ads/adsmanager.h"
 #include "core/datamanager.h"
-#include "core/game.h"
 #include "core/registry_reset.h"
+#include "flow/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "levels/cam.h"
@@ -103,7 +103,7 @@ struct SceneTest : ::testing::Test {
         return engine->RunUntil(pred, seconds, kDt);
     }
 
-    Varnholt::Game* game() const { return Varnholt::VHBehaviour::GAME.get(); }
+    Varnholt::Game* game() const { return Varnholt::Game::Current(); }
     Varnholt::DataManager* data() const { return Varnholt::VHBehaviour::DATAMANAGER.get(); }
     Varnholt::ResourcesManager* maps() const { return Varnholt::VHBehaviour::RESOURCESMANAGER.get(); }
     Varnholt::GameUtils::VHManager* vh() const { return Varnholt::VHBehaviour::VHMANAGER.get(); }

@@ -9,6 +9,7 @@
 #include "analytics/requestmanager.h"
 #include "analytics/socialmanager.h"
 #include "core/vhbehaviour.h"
+#include "framework/aresourcesmanager.h"
 #include "framework/i18nmanager.h"
 #include "framework/nointernetmanager.h"
 #include "framework/pushnotificationmanager.h"
@@ -18,7 +19,6 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
 #include "framework_fixture.h"
-#include "levels/aresourcesmanager.h"
 
 using namespace Varnholt;
 using namespace Varnholt::GameUtils;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/aresourcesmanager.h"
 #include "framework/framework_fixture.h"
-#include "levels/aresourcesmanager.h"
 #include "platform/data/json.h"
 
 using namespace Varnholt;

@@ -2,7 +2,7 @@
 // skills that change them.
 #include "core/scene_fixture.h"
 #include "hazards/boss.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "platform/anim/animator.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"

@@ -3,7 +3,7 @@
 #include "core/scene_fixture.h"
 #include "framework/i18nmanager.h"
 #include "framework/vhdatamanager.h"
-#include "menus/skill.h"
+#include "levels/skill.h"
 #include "platform/render/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/scene_fixture.h"
-#include "menus/skinmenu.h"
+#include "modules/skinmenu.h"
 #include "modules/skinmodule.h"
 #include "platform/input/input.h"
 #include "platform/render/meshrenderer.h"

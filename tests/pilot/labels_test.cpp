@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../core/registry_reset.h"
-#include "core/game.h"
+#include "flow/game.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/core.h"
@@ -78,7 +78,7 @@ class LabelsTest : public ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) _engine->Frame(0.02f);
     }
-    Game* game() const { return VHBehaviour::GAME.get(); }
+    Game* game() const { return Game::Current(); }
 
     // Every visible button label of the frame: the face is the commonest colour inside the label's box,
     // the text the pixels drawn in the label's colour, the height the rows that carry them.

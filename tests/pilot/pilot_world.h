@@ -11,7 +11,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "core/game.h"
+#include "flow/game.h"
 #include "framework/soundmanager.h"
 #include "framework/vhmanager.h"
 #include "levels/map.h"
@@ -55,7 +55,7 @@ class PilotWorld : public ::testing::Test {
     bool RunUntil(const std::function<bool()>& pred, float seconds);
 
     platform::Engine& engine() { return *_engine; }
-    Varnholt::Game* game() const { return Varnholt::VHBehaviour::GAME.get(); }
+    Varnholt::Game* game() const { return Varnholt::Game::Current(); }
     Varnholt::Player* player() const { return Varnholt::VHBehaviour::PLAYER.get(); }
     Varnholt::Mecha* mecha() const { return player() ? player()->mecha() : nullptr; }
     Varnholt::Map* map() const { return game() ? game()->map() : nullptr; }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ads/adsmanager.h"
+#include "levels/game_reads.h"
 #include "pilot_world.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"

@@ -1,4 +1,4 @@
-#include "core/game.h"
+#include "flow/game.h"
 
 #include "core/datamanager.h"
 #include "framework/soundmanager.h"
@@ -20,30 +20,23 @@ namespace Varnholt {
 using namespace platform;
 using GameUtils::VHManager;
 
-const char* Game::StateName(States s) {
-    switch (s) {
-        case States::None:
-            return "None";
-        case States::Home:
-            return "Home";
-        case States::Playing:
-            return "Playing";
-        case States::Lose:
-            return "Lose";
-        case States::Win:
-            return "Win";
-    }
-    return "None";
-}
-
 void Game::Start() {
+    // The HUD and the pilot meet here: the pilot runs from the HUD's joystick, the HUD counts what the pilot
+    // gains.
+    if (PLAYER && menuGame) {
+        PLAYER->SetJoystick(menuGame->uiJoystick.get());
+        PLAYER->onItemGained.AddListener([menu = menuGame](Item::ItemType type) {
+            if (!menu) return;
+            if (type == Item::ItemType::Bomb)
+                menu->IncrementBombFire(menu->CounterBomb.get(), true);
+            else
+                menu->IncrementBombFire(menu->CounterCharge.get(), false);
+        });
+    }
     GAME->SetState(States::Home);
 }
 
-void Game::SetState(States v) {
-    if (v == _state) return;
-    _state = v;
-    onStateChange.Invoke(v);
+void Game::EnterState(States v) {
     switch (v) {
         case States::Home:
             EnterHome();
@@ -81,17 +74,17 @@ void Game::EnterHome() {
     HideAllMenus();
     if (menuHome) menuHome->Display();
     Reset();
-    if (GAME && GAME->menuGame) {
-        GAME->menuGame->SetBomb(0);
-        GAME->menuGame->SetCharge(0);
+    if (menuGame) {
+        menuGame->SetBomb(0);
+        menuGame->SetCharge(0);
     }
     if (menuHome && menuHome->bonusMenu) menuHome->bonusMenu->Display();
 }
 
 void Game::EnterPlaying() {
-    if (GAME->menuGame) {
-        GAME->menuGame->AddSkillStart();
-        GAME->menuGame->InteractableButton();
+    if (menuGame) {
+        menuGame->AddSkillStart();
+        menuGame->InteractableButton();
     }
     ShowMechaCanvas(true);
     if (VHMANAGER) VHMANAGER->OnGameStarted(DATAMANAGER->GetLevel());
@@ -142,24 +135,9 @@ void Game::Reset() {
     _map = copy ? copy->GetComponent<Map>() : nullptr;
 }
 
-void Game::Win(float time) {
-    if (!GAME || GAME->state() != States::Playing) return;
-    InvokeCallback(time, [this] { SetState(States::Win); });
-}
-
-void Game::Lose(float time) {
-    if (!GAME || GAME->state() != States::Playing) return;
-    InvokeCallback(time, [this] { SetState(States::Lose); });
-}
-
 }  // namespace Varnholt
 
 #include "platform/data/registry.h"
-PLATFORM_REGISTER_ENUM(Varnholt::Game::States, {{"None", Varnholt::Game::States::None},
-                                                {"Home", Varnholt::Game::States::Home},
-                                                {"Playing", Varnholt::Game::States::Playing},
-                                                {"Lose", Varnholt::Game::States::Lose},
-                                                {"Win", Varnholt::Game::States::Win}});
 PLATFORM_REGISTER_COMPONENT(Varnholt::Game) {
     using Varnholt::Game;
     type.Field("menuHome", &Game::menuHome)

@@ -1,16 +1,18 @@
 #pragma once
-// Game: the single state machine of the game; performs every effect of entering a state.
+// AGame: the game's state machine as the folders below the game flow see it: the state, the event that
+// announces a change, and the changes they ask for. Game (flow/) performs the effects of each state.
 #include "core/vhbehaviour.h"
+#include "platform/core/event.h"
 
 namespace Varnholt {
 
+class Map;
 class MenuHome;
 class MenuGame;
 class MenuLose;
 class MenuWin;
-class Map;
 
-class Game : public VHBehaviour {
+class AGame : public VHBehaviour {
   public:
     enum class States : int { None = 0, Home = 1, Playing = 2, Lose = 3, Win = 4 };
     static const char* StateName(States s);
@@ -21,29 +23,25 @@ class Game : public VHBehaviour {
     void SetState(States v);
     platform::Event<States> onStateChange;
 
+    // The four menus (scene data); a folder that may include menus/ reaches them here.
     platform::Ref<MenuHome> menuHome;
     platform::Ref<MenuGame> menuGame;
     platform::Ref<MenuLose> menuLose;
     platform::Ref<MenuWin> menuWin;
 
+    // The current level's map copy (the game flow builds and replaces it).
     Map* map() const { return _map.get(); }
 
-    void HideAllMenus();
-    // Replaces the map copy with a fresh copy of the map the level-map holder chooses.
-    void Reset();
+    // Win or lose after `time` seconds of game time, when the level is still being played.
     void Win(float time);
     void Lose(float time);
 
-    void Start() override;
+  protected:
+    virtual void EnterState(States s) = 0;
+    platform::Ref<Map> _map;
 
   private:
-    void EnterHome();
-    void EnterPlaying();
-    void EnterLose();
-    void EnterWin();
-
     States _state = States::None;
-    platform::Ref<Map> _map;
 };
 
 }  // namespace Varnholt

@@ -1,4 +1,4 @@
-#include "menus/skinmenu.h"
+#include "modules/skinmenu.h"
 
 #include "ads/adsmanager.h"
 #include "core/datamanager.h"

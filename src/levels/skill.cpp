@@ -1,4 +1,4 @@
-#include "menus/skill.h"
+#include "levels/skill.h"
 
 #include <algorithm>
 

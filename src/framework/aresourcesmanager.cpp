@@ -1,4 +1,4 @@
-#include "levels/aresourcesmanager.h"
+#include "framework/aresourcesmanager.h"
 
 #include "framework/vhconfig.h"
 #include "framework/vhmanager.h"

@@ -1,0 +1,28 @@
+#pragma once
+// Game: the single state machine of the game; performs every effect of entering a state.
+#include "core/agame.h"
+
+namespace Varnholt {
+
+class Game : public AGame {
+  public:
+    // The registry's entry as the game flow's own type, for the folders above it.
+    static Game* Current() { return dynamic_cast<Game*>(GAME.get()); }
+
+    void HideAllMenus();
+    // Replaces the map copy with a fresh copy of the map the level-map holder chooses.
+    void Reset();
+
+    void Start() override;
+
+  protected:
+    void EnterState(States v) override;
+
+  private:
+    void EnterHome();
+    void EnterPlaying();
+    void EnterLose();
+    void EnterWin();
+};
+
+}  // namespace Varnholt
