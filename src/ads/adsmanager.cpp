@@ -1,11 +1,14 @@
 #include "ads/adsmanager.h"
 
+#include <algorithm>
+
 #include "analytics/gdprmanager.h"
 #include "analytics/mmpmanager.h"
 #include "framework/ratemanager.h"
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/data/playerprefs.h"
 #include "platform/services/analyticsservice.h"
 #include "platform/services/browser.h"
 #include "platform/ui/graphic.h"
@@ -108,6 +111,16 @@ void AdsManager::SetupInterstitial() {
     if (id.empty()) return;
     _isEnableInterstitial = true;
     _delayInterstitial = GetInterstitialDelay();
+    // A fresh install shows no interstitial before its first wait has run out, however many launches it
+    // takes; the countdown then covers whichever is longer.
+    auto* vh = vhManager();
+    const float firstDelay = vh && vh->vhConfig ? vh->vhConfig->InterstitialFirstDelay : 0;
+    if (firstDelay > 0) {
+        _firstWaitLeft =
+            std::clamp(PlayerPrefs::GetFloat(FIRST_INTERSTITIAL_WAIT, firstDelay), 0.f, firstDelay);
+        _firstWaitRunning = _firstWaitLeft > 0;
+        _delayInterstitial = std::max(_delayInterstitial, _firstWaitLeft);
+    }
     AAdMediationService& ads = service();
     AdFormatEvents& ev = ads.interstitial;
     Ref<AdsManager> self = this;
@@ -199,11 +212,28 @@ void AdsManager::SetupRewarded() {
 void AdsManager::Update() {
     // Real time: the spacing runs on through pauses and while an ad freezes the game.
     if (_delayInterstitial > 0) _delayInterstitial -= Time::unscaledDeltaTime();
+    if (_firstWaitRunning) {
+        _firstWaitLeft = std::max(0.f, _firstWaitLeft - Time::unscaledDeltaTime());
+        if (_firstWaitLeft <= 0) SaveFirstWait();
+    }
     if (iLoader) iLoader->transform()->Rotate(glm::vec3(0, 0, 1), -270.f * Time::deltaTime());
     if (_noVideoUntil >= 0 && Time::unscaledTime() >= _noVideoUntil) {
         SetShown(iNoVideo, false);
         _noVideoUntil = -1;
     }
+}
+
+void AdsManager::OnApplicationQuit() {
+    BaseManager::OnApplicationQuit();
+    SaveFirstWait();
+}
+
+// Written at each break, at quit and once the wait is over, not every frame: a run killed outright waits
+// again from the last value written, never less.
+void AdsManager::SaveFirstWait() {
+    if (!_firstWaitRunning) return;
+    PlayerPrefs::SetFloat(FIRST_INTERSTITIAL_WAIT, _firstWaitLeft);
+    if (_firstWaitLeft <= 0) _firstWaitRunning = false;
 }
 
 void AdsManager::ShowNoVideo() {
@@ -226,6 +256,7 @@ bool AdsManager::IsRewardBasedVideo() const {
 }
 
 bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, bool force) {
+    SaveFirstWait();
     if (!IsInterstitial(force)) {
         _canDisplayInterstitial = true;
         if (action) action();

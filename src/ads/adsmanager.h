@@ -28,6 +28,9 @@ class AdsManager : public BaseManager {
     static inline std::string DATA_PRIVACY_URL;
     static inline std::string SDK_KEY;
     static inline const std::string BANNER_PLACEMENT = "MY_BANNER_PLACEMENT";
+    // Seconds left of a fresh install's wait before its first interstitial (VHConfig.InterstitialFirstDelay),
+    // kept across launches; 0 once it has passed.
+    static inline const std::string FIRST_INTERSTITIAL_WAIT = "VH_FIRST_INTERSTITIAL_WAIT";
 
     bool isConsentFlowShown = false;
     int consentFlowStatus = 0;
@@ -49,6 +52,7 @@ class AdsManager : public BaseManager {
 
     void Awake() override;
     void Update() override;
+    void OnApplicationQuit() override;
 
     // True when an interstitial is shown (its action then runs after it closes); false after running action.
     bool ShowInterstitial(std::function<void()> action = nullptr, float delai = -1, bool force = false);
@@ -89,6 +93,7 @@ class AdsManager : public BaseManager {
     void SetupInterstitial();
     void SetupRewarded();
     void ShowInterstitialNow();
+    void SaveFirstWait();
     void ReportAdRecord(const platform::AdInfo& info, int format);
     void FullscreenDisplayed(bool& visible);
     void FullscreenEnded(bool& visible);
@@ -100,6 +105,8 @@ class AdsManager : public BaseManager {
 
     bool _finishRewarded = false;
     float _delayInterstitial = 0;
+    float _firstWaitLeft = 0;  // of the fresh install's wait; counted from the interstitial's set-up
+    bool _firstWaitRunning = false;
     bool _isEnableRewarded = false, _isEnableInterstitial = false, _isEnableBanner = false;
     bool _bannerHide = true;
     bool _hasDataPrivacy = false;

@@ -119,6 +119,7 @@ std::shared_ptr<VHConfig> VHConfig::FromJson(const json& j, const std::string& s
     Field(j, "BannerDisplayOnInit", c->BannerDisplayOnInit, source);
     Field(j, "BannerDisplayOnInitEditor", c->BannerDisplayOnInitEditor, source);
     Field(j, "InterstitialInterval", c->InterstitialInterval, source);
+    Field(j, "InterstitialFirstDelay", c->InterstitialFirstDelay, source);
     if (auto it = j.find("activeLogs"); it != j.end() && !it->is_null())
         c->activeLogs = ParseLogs(*it, source);
     Field(j, "Name", c->Name, source);

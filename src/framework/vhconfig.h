@@ -54,6 +54,9 @@ class VHConfig {
     bool BannerDisplayOnInit = true;
     bool BannerDisplayOnInitEditor = true;  // not read at run time
     float InterstitialInterval = 20;
+    // Seconds of real time a fresh install runs (over its launches) before its first interstitial may show;
+    // 0: the interval alone decides, as for any later launch.
+    float InterstitialFirstDelay = 0;
     VHLogCategories activeLogs = VHLogCategories::None;
     std::string Name;  // not read at run time
     std::string SocialAppId;

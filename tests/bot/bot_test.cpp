@@ -167,6 +167,13 @@ TEST_F(BotTest, AScreenThatNeverGoesAwayStopsTheBot) {
 // closed as a player would; with no fill or failing displays the game never waits. events.jsonl shows
 // what reached the outside services.
 TEST_F(BotTest, AutoplayGoesThroughTheAdsWhateverTheServiceDoes) {
+    // The shipped configuration with the framework's own pacing (20 s, no first wait), so four levels meet
+    // several interstitials.
+    nlohmann::json config;
+    std::ifstream(std::string(COCKPIT_SOURCE_ASSETS) + "/VHConfigData.json") >> config;
+    config["InterstitialInterval"] = 20;
+    config["InterstitialFirstDelay"] = 0;
+    std::ofstream(dir / "config.json") << config.dump();
     struct Case {
         const char* ads;
         bool interstitialsShown;
@@ -177,7 +184,10 @@ TEST_F(BotTest, AutoplayGoesThroughTheAdsWhateverTheServiceDoes) {
         SCOPED_TRACE(c.ads);
         fs::remove_all(dir / "data");
         std::string out;
-        ASSERT_EQ(Run(std::string("--autoplay 4 --seed 1 --ads ") + c.ads, out), 0) << out;
+        ASSERT_EQ(
+            Run("--autoplay 4 --seed 1 --config " + (dir / "config.json").string() + " --ads " + c.ads, out),
+            0)
+            << out;
         std::vector<std::string> lines = Lines(out);
         ASSERT_EQ(lines.size(), 4u) << out;
         for (const std::string& l : lines) EXPECT_NE(l.find(" won "), std::string::npos) << l;
