@@ -27,7 +27,7 @@ struct AdsScriptTest : ScriptRunTest {
 
 }  // namespace
 
-TEST_F(AdsScriptTest, AFreshInstallWaitsTwoMinutesOverItsLaunchesThenOneInterstitialPerNinetySeconds) {
+TEST_F(AdsScriptTest, NoneInAFreshInstallsFirstTwoMinutesThenOneIn90Seconds) {
     // First launch: ten seconds, then the player quits. Second launch: ten minutes of busy play.
     std::ofstream(dir / "first.txt") << BusyPlayer(10);
     ASSERT_EQ(Run("--script " + (dir / "first.txt").string()), 0);
