@@ -3,6 +3,7 @@
 
 #include "analytics/analyticsmanager.h"
 #include "framework/framework_fixture.h"
+#include "framework/ratemanager.h"
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "platform/audio/audiosource.h"
@@ -116,6 +117,38 @@ TEST_F(AdsTest, InterstitialPacingRefusesTheFirstThenWaitsTheIntervalOfRealTime)
     EXPECT_TRUE(ads->ShowInterstitial(action)) << "T + 21 s with an ad loaded: shown";
     CloseWhenAllowed();
     EXPECT_EQ(ran, 5);
+}
+
+// Once the interval has passed, only the first request of the run and an open rating popup stand in the
+// way; both run the waiting action at once.
+TEST_F(AdsTest, PastTheIntervalTheFirstRequestAndAnOpenRatePopupStillRefuse) {
+    Launch();
+    UntilLoaded();
+    Wait(21);
+    ASSERT_LE(ads->delayInterstitial(), 0.f);
+    int ran = 0;
+    auto action = [&] { ++ran; };
+    EXPECT_FALSE(ads->ShowInterstitial(action)) << "the first request of a run, however late";
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(sim().fullscreenShowing());
+
+    RateManager* rate = vh->rateManager.get();
+    ASSERT_TRUE(rate && rate->popup);
+    rate->popup->Configure("", "com.varnholt.cockpitrush");
+    rate->Show(true);
+    ASSERT_TRUE(rate->IsShow());
+    EXPECT_FALSE(ads->ShowInterstitial(action)) << "never over the rating popup";
+    EXPECT_EQ(ran, 2) << "the action runs at once";
+    Frames(2);
+    EXPECT_FALSE(ads->interstitialVisible);
+    EXPECT_FALSE(sim().fullscreenShowing());
+
+    Click("bLater");
+    ASSERT_FALSE(rate->IsShow());
+    EXPECT_TRUE(ads->ShowInterstitial(action)) << "the same request with the popup closed";
+    EXPECT_EQ(ran, 2);
+    CloseWhenAllowed();
+    EXPECT_EQ(ran, 3);
 }
 
 TEST_F(AdsTest, RewardedCallbackRunsOnceAndSaysTrueOnlyWhenWatchedToTheEnd) {
@@ -311,6 +344,14 @@ TEST_F(AdsTest, SmallRevenuesAccumulateAcrossLaunchesUntilTheThreshold) {
     ads->OnAdRevenuePaidEventAnalytics("unit", info("REWARDED", 0.002));
     EXPECT_EQ(Impressions().size(), 2u) << "a large impression is reported at once";
     EXPECT_EQ(vh->dataManager->GetCinderRevenue(), stored) << "and the carried sums stay as they were";
+    // Exactly the threshold counts, alone or as a sum (0.00005 doubled is 0.0001 in binary too).
+    ads->OnAdRevenuePaidEventAnalytics("unit", info("REWARDED", AdsManager::kRevenueThreshold));
+    EXPECT_EQ(Impressions().size(), 3u) << "an impression of exactly the threshold";
+    ads->OnAdRevenuePaidEventAnalytics("unit", info("MREC", 0.00005));
+    EXPECT_EQ(Impressions().size(), 3u);
+    ads->OnAdRevenuePaidEventAnalytics("unit", info("MREC", 0.00005));
+    EXPECT_EQ(Impressions().size(), 4u) << "a carried sum reaching exactly the threshold";
+    EXPECT_EQ(vh->dataManager->GetCinderRevenue(), stored);
 
     // A real impression: one session record of its format, whatever its size.
     UntilLoaded();

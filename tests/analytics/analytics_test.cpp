@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <thread>
 
 #include "analytics/abtestingmanager.h"
@@ -135,6 +137,40 @@ TEST_F(AnalyticsTest, AGameAcrossTheBackgroundStaysStartedInTheFirstSession) {
     EXPECT_EQ(r["losses"], 0);
 }
 
+// What a session end writes, read back from the outbox while the server is down: a game still in
+// progress counts in nb_start and has its play time so far; the times and rates are rounded, halves to
+// even, never cut.
+TEST_F(AnalyticsTest, ASessionEndedMidGameCountsItStartedAndRoundsItsTimes) {
+    rx.Stop();
+    VHManager* vh = Build();
+    engine->RunFrames(AnalyticsManager::TIME_LOAD_NB, 0.25f);  // loading: 2.5 s
+    vh->OnGameStarted(1);
+    engine->RunFrames(2, 0.125f);
+    vh->OnGameFinished(false);
+    vh->OnGameStarted(2);
+    engine->RunFrames(4, 0.125f);  // playing: 0.75 s in all, level 2 for 0.5 s
+    Background();
+    FramesUntil([&] { return vh->requestManager->pendingRequests() == 0; });
+
+    Outbox kept("analytics-outbox", AnalyticsManager::OUTBOX_CAPACITY);
+    ASSERT_TRUE(kept.Open(dir));
+    auto records = kept.Oldest(2);
+    ASSERT_EQ(records.size(), 1u);
+    json s = json::parse(records[0].body)["session"];
+    EXPECT_EQ(s["nb_start"], 1) << "level 1 finished, level 2 still going";
+    EXPECT_EQ(s["nb_lose"], 1);
+    ASSERT_EQ(s["games"].size(), 2u);
+    EXPECT_EQ(s["games"][1]["status"], "START");
+    EXPECT_NEAR(s["games"][1]["playtime"].get<int>(), 500, 1) << "the game in progress, timed to the end";
+    EXPECT_NEAR(s["games"][0]["playtime"].get<int>(), 250, 1);
+    EXPECT_EQ(s["time_load"], 2) << "2.5 s: the half goes to the even side";
+    EXPECT_EQ(s["time_no_ads"], 1) << "0.75 s rounds up";
+    EXPECT_EQ(s["fps"], 5) << "16 frames in 3.25 s: 4.92";
+    EXPECT_EQ(s["fps_no_ads"], 8);
+    EXPECT_EQ(s["time_ads"], 0);
+    EXPECT_EQ(s["fps_ads"], 0) << "no frame with an ad";
+}
+
 TEST_F(AnalyticsTest, EverySessionArrivesExactlyOnceAcrossAnOutage) {
     Launch();
     // Down: nothing listens there.
@@ -259,6 +295,48 @@ TEST_F(AnalyticsTest, TheSampleIsDrawnOnceAndKeptAcrossLaunches) {
     // Generation 4 now: the stored generation-3 sample no longer counts as this test's.
     EXPECT_FALSE(VHManager::instance->abTestingManager->IsPlayerSampleContains("big"));
     EXPECT_FALSE(VHManager::instance->abTestingManager->IsPlayerSample(first.substr(2)));
+
+    // Whatever was drawn above: a stored "3-big" contains "big" in generation 3 only.
+    for (int version : {3, 4}) {
+        Restart();
+        PlayerPrefs::SetString(ABTestingManager::PLAYER_SAMPLE, "3-big");
+        config->ABVersion = version;
+        VHManager* vh = Launch();
+        EXPECT_EQ(vh->abTestingManager->IsPlayerSampleContains("big"), version == 3) << version;
+    }
+}
+
+// The draw splits [0, 1] into equal slots, the control group first: each sample a third of the time, and
+// a value just below an edge takes the slot below it. A fresh manager draws each time; the seed set right
+// before it is what the draw reads.
+TEST_F(AnalyticsTest, TheDrawGivesEachSampleAnEqualSlotUpToItsEdges) {
+    config->ABVersion = 2;
+    config->ABSamples = {"big", "small"};
+    Launch();
+    const std::vector<std::string> names = {"2-control", "2-big", "2-small"};
+    std::map<std::string, int> counts;
+    int nearEdges = 0;
+    const int draws = 3000;
+    for (uint64_t seed = 1; seed <= uint64_t(draws); ++seed) {
+        Random::InitState(seed);
+        float r = Random::value();
+        PlayerPrefs::DeleteKey(ABTestingManager::PLAYER_SAMPLE);
+        GameObject* go = GameObject::Create("AB");
+        auto* ab = go->AddComponent<ABTestingManager>();
+        Random::InitState(seed);
+        std::string sample = ab->GetPlayerSample();
+        DestroyImmediate(go);
+        ++counts[sample];
+        for (float edge : {1.f / 3, 2.f / 3}) {
+            if (std::abs(r - edge) > 0.01f) continue;
+            ++nearEdges;
+            int slot = r < edge ? int(edge * 3 + 0.5f) - 1 : int(edge * 3 + 0.5f);
+            EXPECT_EQ(sample, names[slot]) << "r " << r << " beside the edge " << edge;
+        }
+    }
+    EXPECT_GT(nearEdges, 20) << "the seeds reach both edges";
+    EXPECT_EQ(counts.count(""), 0u) << "every draw below 1 finds a sample";
+    for (const std::string& n : names) EXPECT_NEAR(counts[n], draws / 3, draws / 20) << n;
 }
 
 TEST_F(AnalyticsTest, ABCases) {

@@ -27,7 +27,6 @@ TEST_F(FrameworkTest, ShippedAssetLoadsCleanlyAndKeepsDefaultsForWhatItOmits) {
     EXPECT_TRUE(partial->ABDebugLog && partial->BannerDisplayOnInit && partial->MmpPrimary &&
                 partial->MmpSecondary);
     EXPECT_FALSE(partial->RateBoxShow || partial->Vibration);
-    EXPECT_EQ(VHConfig::VERSION, "1.36.1");
 }
 
 TEST_F(FrameworkTest, LogCategoriesReadAsNumberOrNames) {

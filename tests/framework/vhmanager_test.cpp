@@ -162,6 +162,23 @@ TEST_F(FrameworkTest, GameStartsAndFinishesPairUp) {
     EXPECT_EQ(data->GetLevelWon(), 1);
 }
 
+// Asked to, the rating popup asks after a won level only, and only where the configuration allows it.
+TEST_F(FrameworkTest, TheRatingPopupAsksAfterAWonLevelOnly) {
+    struct Case {
+        bool allowed, won, asked;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "allowed " << c.allowed << " won " << c.won);
+        Restart();
+        config->RateBoxShow = c.allowed;
+        VHManager* vh = Build();
+        Frames(1);
+        ASSERT_TRUE(vh->rateManager && vh->rateManager->popup);
+        vh->rateManager->OnGameFinished(c.won);
+        EXPECT_EQ(vh->rateManager->IsShow(), c.asked);
+    }
+}
+
 TEST_F(FrameworkTest, ReleaseBuildsClearEveryDebugCategory) {
     struct Case {
         bool development;
