@@ -4,6 +4,7 @@
 #include "hazards/layers.h"
 #include "pilot/pilot_world.h"
 #include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 
 using namespace platform;
@@ -84,10 +85,16 @@ TEST_F(BossTest, ContactsOrASkipKillItAndTheLevelIsWonSixSecondsLater) {
         float lifeAtDeath = b->life;
         Frames(2);
         EXPECT_TRUE(InState("Dead"));
-        // More blows: no more life taken, no second death.
+        // More blows, once the killing blow's shake is over: no more life taken, no second death, and the
+        // bar neither shakes nor counts a new hit.
+        Frames(30);
+        ASSERT_FALSE(Tween::IsTweening(b->rectHP.get()));
+        const float lastHit = b->TimerDecrease;
         b->LostLife(2.5f);
         Frames(1);
         EXPECT_EQ(b->life, lifeAtDeath);
+        EXPECT_EQ(b->TimerDecrease, lastHit);
+        EXPECT_FALSE(Tween::IsTweening(b->rectHP.get()));
         ASSERT_TRUE(RunUntil([&] { return !b->gameObject()->activeSelf(); }, 3.2f));
         EXPECT_NEAR(Time::time() - died, 3, 0.05f);
         EXPECT_EQ(game()->state(), Game::States::Playing);

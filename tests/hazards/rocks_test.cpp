@@ -1,5 +1,8 @@
 // Rocks and their spawners, the drone's bomb throwing, piece spawners and containers, and the rule that
 // nothing a level creates outlives it.
+#include <cmath>
+#include <set>
+
 #include <glm/geometric.hpp>
 
 #include "hazards/blast.h"
@@ -210,6 +213,41 @@ TEST_F(RocksTest, PieceSpawnersScatterOnlyWhilePlayingAndPiecesLandSolid) {
     }
     GameObject* box = AddObstacle({22, 0, 30}, {1, 1, 1}, "Prefabs/PieceContainer");
     EXPECT_FALSE(box->activeSelf()) << "a container hides itself at once";
+}
+
+// Each spawner scatters three times, at a whole second drawn from 5 to 9, 12 to 16 and 19 to 23 after it
+// starts; over many spawners every second of each window comes up and none outside it.
+TEST_F(RocksTest, PieceSpawnersScatterOnWholeSecondsOfTheirThreeWindows) {
+    MapSpec still;
+    still.speed = 0;
+    Load(still);
+    std::vector<Transform*> spawners;
+    for (int i = 0; i < 40; ++i)
+        spawners.push_back(AddObstacle({-20.f - float(i % 5) * 6, 0, 20.f + float(i / 5) * 8}, {1, 1, 1},
+                                       "Prefabs/PieceSpawner")
+                               ->transform());
+    Frames(1);  // the spawners start
+    const float started = Time::time();
+    Play();
+    std::vector<int> children;  // the prefab's own children, before any scatter
+    for (Transform* t : spawners) children.push_back(t->childCount());
+    std::vector<std::vector<int>> seconds(spawners.size());
+    while (Time::time() - started < 24.5f) {
+        Frames(1);
+        for (size_t i = 0; i < spawners.size(); ++i) {
+            int now = spawners[i]->childCount();
+            if (now > children[i]) seconds[i].push_back(int(std::lround(Time::time() - started)));
+            children[i] = now;
+        }
+    }
+    std::set<int> seen[3];
+    for (const auto& s : seconds) {
+        ASSERT_EQ(s.size(), 3u) << ::testing::PrintToString(s);
+        for (int w = 0; w < 3; ++w) seen[w].insert(s[size_t(w)]);
+    }
+    EXPECT_EQ(seen[0], (std::set<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(seen[1], (std::set<int>{12, 13, 14, 15, 16}));
+    EXPECT_EQ(seen[2], (std::set<int>{19, 20, 21, 22, 23}));
 }
 
 // After many levels with walls broken, bullets fired, rocks rolling and bombs thrown, nothing from an

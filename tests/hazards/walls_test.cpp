@@ -56,42 +56,66 @@ class WallsTest : public PilotWorld {
 }  // namespace
 
 // However many things reach the wall in one step, it breaks once: one haptic, one shake, one "WallBreak",
-// and its pieces are blown apart once (an inner piece as fast as in a wall broken by a single call).
+// and its pieces are blown apart once (an inner piece as fast as in a wall broken by a single call). Only a
+// "Destroyer" breaks it: any other body in its trigger leaves it standing.
 TEST_F(WallsTest, AWallBreaksOnceWhateverReachesIt) {
-    Load();
-    GameObject* alone = Add("Prefabs/Wall", {-30, 6.5f, 60});
-    GameObject* wall = Add("Prefabs/Wall", {0, 6.5f, 20});
-    Frames(1);
-    alone->GetComponent<BreakableWall>()->Destruction();
-    Frames(1);
-    float once = glm::length(Piece(alone, 5)->GetComponent<Rigidbody>()->velocity());
-    ASSERT_GT(once, 1.f) << "the pieces fly apart";
-    Frames(5);  // past the haptics' and sounds' 0.03 s throttle
+    struct Case {
+        const char* what;
+        const char* tag;  // of the three volumes put in the trigger; none when empty
+        bool shockAndBlast;
+        int calls;  // of Destruction, straight from outside
+        bool breaks;
+    } cases[] = {{"three Destroyers", "Destroyer", false, 0, true},
+                 {"three Destroyers, a shockwave and a blast", "Destroyer", true, 0, true},
+                 {"three calls", "", false, 3, true},
+                 {"three untagged volumes", "Untagged", false, 0, false},
+                 {"three obstacles", "Obstacle", false, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        GameObject* alone = Add("Prefabs/Wall", {-30, 6.5f, 60});
+        GameObject* wall = Add("Prefabs/Wall", {0, 6.5f, 20});
+        Frames(1);
+        alone->GetComponent<BreakableWall>()->Destruction();
+        Frames(1);
+        float once = glm::length(Piece(alone, 5)->GetComponent<Rigidbody>()->velocity());
+        ASSERT_GT(once, 1.f) << "the pieces fly apart";
+        Frames(5);  // past the haptics' and sounds' 0.03 s throttle
 
-    Haptics::ClearPlayed();
-    ForgetSounds();
-    VHBehaviour::CAM->cameraShake->shakeDuration = 0;
-    // Three "Destroyer" volumes in the trigger, a shockwave and a blast, all in one frame.
-    for (float x : {-2.f, 0.f, 2.f}) Destroyer({x, 5, 19});
-    mecha()->Shockwave({0, 7.5f, 20}, {12.5f, 7.5f, 20});
-    Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), glm::vec3(0, 5, 20), glm::quat(1, 0, 0, 0),
-                mapT());
-    Frames(1);
-    auto* bw = wall->GetComponent<BreakableWall>();
-    EXPECT_TRUE(bw->destroyed());
-    EXPECT_EQ(Medium(), 1u);
-    EXPECT_TRUE(Played("WallBreak"));
-    EXPECT_FLOAT_EQ(VHBehaviour::CAM->cameraShake->shakeDuration, 0.2f - 0.02f)
-        << "one hard shake, run one frame";
-    EXPECT_FALSE(bw->model->activeSelf());
-    EXPECT_TRUE(bw->fractures->activeSelf());
-    EXPECT_FALSE(wall->GetComponent<Collider>()->enabled());
-    int pieces = bw->fractures->transform()->childCount();
-    EXPECT_GE(pieces, 12);
-    EXPECT_NEAR(glm::length(Piece(wall, 5)->GetComponent<Rigidbody>()->velocity()), once, once * 0.05f);
-    // The pieces shrink away and are gone after 2 s.
-    Frames(110);
-    EXPECT_EQ(bw->fractures->transform()->childCount(), 0);
+        Haptics::ClearPlayed();
+        ForgetSounds();
+        VHBehaviour::CAM->cameraShake->shakeDuration = 0;
+        std::vector<GameObject*> volumes;
+        for (float x : {-2.f, 0.f, 2.f}) {
+            if (!*c.tag) break;
+            volumes.push_back(Destroyer({x, 5, 19}));
+            volumes.back()->SetTag(c.tag);
+        }
+        for (int i = 0; i < c.calls; ++i) wall->GetComponent<BreakableWall>()->Destruction();
+        if (c.shockAndBlast) {
+            mecha()->Shockwave({0, 7.5f, 20}, {12.5f, 7.5f, 20});
+            Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), glm::vec3(0, 5, 20),
+                        glm::quat(1, 0, 0, 0), mapT());
+        }
+        Frames(c.breaks ? 2 : 10);  // a break inside a step pushes its pieces in the next
+        auto* bw = wall->GetComponent<BreakableWall>();
+        EXPECT_EQ(bw->destroyed(), c.breaks);
+        EXPECT_EQ(bw->model->activeSelf(), !c.breaks);
+        EXPECT_EQ(bw->fractures->activeSelf(), c.breaks);
+        EXPECT_EQ(wall->GetComponent<Collider>()->enabled(), !c.breaks);
+        EXPECT_EQ(Played("WallBreak"), c.breaks);
+        EXPECT_EQ(Medium(), c.breaks ? 1u : 0u);
+        for (GameObject* v : volumes) DestroyImmediate(v);
+        if (!c.breaks) continue;
+        EXPECT_FLOAT_EQ(VHBehaviour::CAM->cameraShake->shakeDuration, 0.2f - 0.04f)
+            << "one hard shake, run two frames";
+        int pieces = bw->fractures->transform()->childCount();
+        EXPECT_GE(pieces, 12);
+        EXPECT_NEAR(glm::length(Piece(wall, 5)->GetComponent<Rigidbody>()->velocity()), once, once * 0.05f);
+        // The pieces shrink away and are gone after 2 s.
+        Frames(110);
+        EXPECT_EQ(bw->fractures->transform()->childCount(), 0);
+    }
 }
 
 // Walls the levels need, met at 8 units a second with the gun or the drill held: a plain wall breaks under
@@ -209,26 +233,33 @@ TEST_F(WallsTest, ABombGoesOffOnlyOnAnObstacleOrTheBoss) {
 // A blast takes 2.5 life per boss collider in reach and never flings the boss; everything else in reach
 // on the blast layers is freed, spun, switched off and shrunk, pushed away from the mecha (not from the
 // blast); an obstacle standing at the mecha's position spins and shrinks but is not pushed.
+// The blast stands ahead, beyond the reach of the mecha's own hit wave, and nothing in this scene hits the
+// mecha: only the blast moves these obstacles, and it pushes them away from the mecha, not from itself.
 TEST_F(WallsTest, ABlastHurtsTheBossPerColliderAndFlingsObstaclesAwayFromTheMecha) {
     MapSpec still;  // the boss loses life only in play; the map stands still meanwhile
     still.speed = 0;
     Load(still);
+    const glm::vec3 blast(0, 2, 20);
     GameObject* boss = GameObject::Create("Boss");
     boss->transform()->SetParent(mapT(), false);
-    boss->transform()->SetPosition({0, 4, 12});
+    boss->transform()->SetPosition({0, 4, 22});
     boss->SetLayer(HazardLayers::kBoss);
     boss->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeAll);
     for (float x : {-1.f, 1.f}) boss->AddComponent<BoxCollider>()->SetCenter({x, 0, 0});
     auto* b = boss->AddComponent<Boss>();
     b->life = 20;
-    GameObject* behind = AddObstacle({0, 2, 6}, {1, 1, 1});   // between the mecha and the blast
-    GameObject* atMecha = AddObstacle({0, 0, 0}, {1, 1, 1});  // exactly where the mecha stands
-    GameObject* far = AddObstacle({0, 2, 30}, {1, 1, 1});     // out of reach
-    GameObject* other = AddObstacle({2, 2, 10}, {1, 1, 1});
+    GameObject* behind = AddObstacle({0, 2, 14}, {1, 1, 1});  // between the mecha and the blast
+    GameObject* beside = AddObstacle({6, 2, 20}, {1, 1, 1});  // level with the blast, to its right
+    GameObject* atMecha = AddObstacle(mecha()->transform()->position(), {1, 1, 1});
+    atMecha->SetTag("Untagged");                           // it stands in the mecha without hurting it
+    GameObject* far = AddObstacle({0, 2, 40}, {1, 1, 1});  // out of reach
+    GameObject* other = AddObstacle({2, 2, 20}, {1, 1, 1});
     other->SetLayer(0);  // not a blast layer
     Play();
-    Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), glm::vec3(0, 2, 10), glm::quat(1, 0, 0, 0),
-                mapT());
+    Frames(2);
+    for (GameObject* o : {behind, beside, atMecha})
+        ASSERT_TRUE(o->GetComponent<Collider>()->enabled()) << o->name() << " is still in place";
+    Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), blast, glm::quat(1, 0, 0, 0), mapT());
     Frames(2);
     EXPECT_FLOAT_EQ(b->life, 15.f);
     EXPECT_EQ(boss->GetComponent<Rigidbody>()->constraints(), RigidbodyConstraints::FreezeAll);
@@ -241,6 +272,15 @@ TEST_F(WallsTest, ABlastHurtsTheBossPerColliderAndFlingsObstaclesAwayFromTheMech
     EXPECT_GT(glm::length(rb->angularVelocity()), 0.1f);
     EXPECT_TRUE(Tween::IsTweening(behind->transform()));
 
+    glm::vec3 v = beside->GetComponent<Rigidbody>()->velocity();
+    EXPECT_GT(v.z, 2 * std::abs(v.x)) << "mostly forward, along the line from the mecha, not sideways";
+
+    // The same from a blast close enough to reach the mecha's own spot: what stands exactly there is spun
+    // and shrunk but not pushed.
+    ASSERT_TRUE(atMecha->GetComponent<Collider>()->enabled()) << "out of the first blast's reach";
+    Instantiate(Resources::Load<Prefab>("Prefabs/Explosion"), glm::vec3(0, 2, 9), glm::quat(1, 0, 0, 0),
+                mapT());
+    Frames(2);
     auto* at = atMecha->GetComponent<Rigidbody>();
     EXPECT_FALSE(atMecha->GetComponent<Collider>()->enabled());
     EXPECT_NEAR(glm::length(glm::vec3(at->velocity().x, 0, at->velocity().z)), 0, 1e-3) << "not pushed";

@@ -5,6 +5,7 @@
 #include "levels/skill.h"
 #include "platform/anim/animator.h"
 #include "platform/input/input.h"
+#include "platform/services/simulatedads.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -224,14 +225,48 @@ TEST_F(HudTest, KeysAreIgnoredWhileAnAdCoversTheScreenAndOnButtonsThatTakeNoTaps
     EXPECT_EQ(state(), States::Home);
 }
 
-TEST_F(HudTest, SkipNeedsTheRewardThenWinsALevelNextFrameAndABossLevelAsTheBossDies) {
-    StartRun();
-    Play();
-    // No rewarded ad is available here: the ad service calls back without a reward.
-    Do({"bSkip", ""}, false);
-    Frames(10);
-    EXPECT_EQ(state(), States::Playing);
+// A tap on SKIP wins only when its rewarded ad is watched to the end: an ad closed early, or none to show,
+// leaves the level running.
+TEST_F(HudTest, SkipWinsOnlyForARewardedAdWatchedToTheEnd) {
+    struct Case {
+        const char* name;
+        const char* ads;
+        bool adShown, watch, wins;
+    } cases[] = {{"watched to the end", "fill=1,latency=0.05", true, true, true},
+                 {"closed early", "fill=1,latency=0.05", true, false, false},
+                 {"no ad to show", "fill=0", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedAdService::SetCommandLine(c.ads, 1);
+        StartRun();
+        auto& settings = engine->System<SimulatedAdService>().settings();
+        settings.rewardedSeconds = 1;
+        settings.rewardedSkipAfter = 0.2f;
+        ASSERT_TRUE(RunUntil([&] { return !c.adShown || ads()->IsRewardBasedVideo(); }, 2));
+        Play();
+        Frames(2);  // the HUD's buttons take taps from its first frame
+        auto& ui = engine->System<UISystem>();
+        ASSERT_TRUE(ui.ClickByName("bSkip")) << "the tap reached SKIP";
+        Frames(2);
+        EXPECT_EQ(ads()->rewardedVisible, c.adShown);
+        if (c.adShown) {
+            if (c.watch)
+                ASSERT_TRUE(RunUntil([&] { return ui.FindControlObject("bAdClose") != nullptr; }, 3));
+            else
+                Frames(int(0.3f / kDt));
+            ASSERT_TRUE(ui.ClickByName(c.watch ? "bAdClose" : "bAdSkip"));
+            Frames(2);
+            ASSERT_FALSE(ads()->rewardedVisible);
+        }
+        Frames(60);
+        EXPECT_EQ(state(), c.wins ? States::Win : States::Playing);
+        EndRun();
+        std::filesystem::remove_all(dir);
+    }
+    SimulatedAdService::SetCommandLine("", 0);
+}
 
+TEST_F(HudTest, SkipWinsALevelNextFrameAndABossLevelAsTheBossDies) {
     struct Case {
         int level;
         bool boss;
