@@ -1,4 +1,4 @@
-// Ref identity: a handle, not an address.
+// Ref identity: a handle, not an address; a dead Ref is never read through.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -31,6 +31,16 @@ TEST(RefIdentity, AnObjectAtADeadOnesAddressIsAnotherObject) {
     EXPECT_TRUE(Ref<Object>() == Ref<Object>(nullptr));
     EXPECT_FALSE(Ref<Object>() == live);
     second->~Object();
+}
+
+// The test build keeps assertions: using a Ref whose object is gone stops the program where it happened
+// instead of reading through a null pointer somewhere later.
+TEST(RefDeathTest, DereferencingAnEmptyRefStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* object = new Object();
+    Ref<Object> ref(object);
+    delete object;
+    EXPECT_DEATH((void)ref->handle(), "dereferenced an empty Ref");
 }
 
 }  // namespace
