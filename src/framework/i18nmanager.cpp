@@ -95,6 +95,13 @@ std::string I18nManager::GetString(const std::string& key) const {
     // fallback language rather than showing raw keys.
     if (!i18NResourcesManager->GetStrings(lang)) lang = FALLBACK;
     std::string text = i18NResourcesManager->GetString(key, lang);
+    // A text the language's file lacks (logged above) or leaves empty shows in English rather than as
+    // its raw key.
+    const Table* table = i18NResourcesManager->GetStrings(lang);
+    auto own = table ? table->find(key) : Table::const_iterator();
+    if (lang != FALLBACK && (!table || own == table->end() || own->second.empty()))
+        if (const Table* english = i18NResourcesManager->GetStrings(FALLBACK))
+            if (auto it = english->find(key); it != english->end() && !it->second.empty()) return it->second;
     return text.empty() ? key : text;
 }
 

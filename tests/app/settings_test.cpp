@@ -99,6 +99,10 @@ TEST_F(SettingsTest, LookupsFallBackToTheBaseFileThenToEnglishThenToTheKey) {
                          LogLevel::Error),
               2)
         << "once per lookup";
+    // A text the French file lacks shows in English, not as its key, and is still reported.
+    i18n()->i18NResourcesManager->i18ns["FR"].erase("FREE_BONUS");
+    EXPECT_EQ(i18n()->GetString("FREE_BONUS"), "FREE BONUS!");
+    EXPECT_EQ(log->Count("Couldn't find the FR translation for \"FREE_BONUS\"", LogLevel::Error), 1);
     log->Clear();  // the errors were the point
     // A language stored without a file of its own reads as English, texts included.
     fw()->SetLanguage("IW");
