@@ -58,6 +58,8 @@ bool Window::Open(const WindowSettings& s) {
     // Each finger arrives once as a touch event; no mouse events synthesised from touches or vice versa.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A phone's back key arrives as SDLK_AC_BACK (the game's Escape) instead of closing the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         PLOG_ERROR("window", "no video driver: " << SDL_GetError());
         return false;

@@ -167,6 +167,8 @@ TEST_F(WindowTest, PointersAndKeysReachTheEnginesInput) {
 }
 
 TEST_F(WindowTest, KeysByName) {
+    // On a phone the back key reaches the game only while SDL traps it.
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, SDL_FALSE));
     const std::pair<SDL_Keycode, const char*> cases[] = {
         {SDLK_SPACE, "Space"}, {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"},   {SDLK_UP, "Up"},
         {SDLK_DOWN, "Down"},   {SDLK_a, "A"},       {SDLK_w, "W"},           {SDLK_s, "S"},
