@@ -263,7 +263,9 @@ Buffer BigFootstep() {
     Buffer b = Thump(62, 34, 1.0, 0.28);
     Mix(b, NoiseSweep(rng, 0.9, 900, 120, 0.003, 0.22), 0, 0.6);
     Mix(b, MetalClank(rng, 190, 0.7, 0.14, 0.4), 0.005, 0.35);
-    Finish(b, kFootstepPeak * 1.4);
+    // The mecha's stride comes twice a second all level long: under the pilot's steps' peak, so that a hit
+    // stands well clear of it.
+    Finish(b, kFootstepPeak * 0.8);
     return b;
 }
 
@@ -474,6 +476,19 @@ Buffer ButtonPush() {
     return b;
 }
 
+// The interface's click: a short bright tick with a little body, quiet beside the game's effects.
+Buffer Click() {
+    Rng rng(1250);
+    Buffer b = NoiseSweep(rng, 0.012, 6000, 2500, 0.0002, 0.002, true, 2.0);
+    Osc o;
+    Mix(b,
+        Make(0.04,
+             [&](double t, size_t) { return o.Sine(Glide(t, 2100, 1500, 0.02)) * Hit(t, 0, 0.0005, 0.008); }),
+        0.001, 0.8);
+    Finish(b, 0.5, 0.0003, 0.006);
+    return b;
+}
+
 Buffer Drill() {
     Rng rng(1300);
     Osc saw, grind;
@@ -563,7 +578,11 @@ Buffer CrashMachine() {
     Mix(b, MetalClank(rng, 230, 0.9, 0.22, 0.8), 0, 0.8);
     Mix(b, MetalClank(rng, 347, 0.7, 0.12, 0.5), 0.06, 0.5);
     Mix(b, NoiseSweep(rng, 0.6, 4000, 500, 0.001, 0.1), 0, 0.7);
-    Finish(b, 0.9, 0.001, 0.08);
+    // A soft saturation gives the crash more body at the same peak: it is played at half volume and must
+    // still be the loudest thing a level does to the player.
+    Normalise(b, 1);
+    for (float& x : b) x = float(std::tanh(2.2 * x) / std::tanh(2.2));
+    Finish(b, 0.98, 0.001, 0.08);
     return b;
 }
 
@@ -654,6 +673,7 @@ int main(int argc, char** argv) {
         {"Boost", Boost},
         {"Pickup", Pickup},
         {"ButtonPush", ButtonPush},
+        {"Click", Click},
         {"Drill", Drill},
         {"LeverActive", [] { return Lever(true); }},
         {"LeverDesactive", [] { return Lever(false); }},

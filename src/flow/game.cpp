@@ -79,6 +79,7 @@ void Game::EnterHome() {
         menuGame->SetCharge(0);
     }
     if (menuHome && menuHome->bonusMenu) menuHome->bonusMenu->Display();
+    PlayTheme();
 }
 
 void Game::EnterPlaying() {
@@ -91,6 +92,19 @@ void Game::EnterPlaying() {
     HideAllMenus();
     if (PLAYER) PLAYER->StartPlay();
     if (menuGame) menuGame->Display();
+    PlayTheme();
+}
+
+// Asked at Home and at every start, so that music the player switches on in the settings starts at the next
+// screen (the framework only resumes a music source that exists). Playing or paused (by an ad, or by the
+// player's switch), it is left alone.
+void Game::PlayTheme() {
+    VHManager* vh = VHMANAGER.get();
+    if (!vh || !vh->soundManager) return;
+    if (AudioSource* music = vh->soundManager->musicSource();
+        music && (music->isPlaying() || music->isPaused()))
+        return;
+    vh->soundManager->PlayMusic("Theme", kThemeVolume);
 }
 
 void Game::EnterLose() {

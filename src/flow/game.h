@@ -15,6 +15,9 @@ class Game : public AGame {
 
     void Start() override;
 
+    // The theme's volume, under the effects.
+    static constexpr float kThemeVolume = 0.25f;
+
   protected:
     void EnterState(States v) override;
 
@@ -23,6 +26,7 @@ class Game : public AGame {
     void EnterPlaying();
     void EnterLose();
     void EnterWin();
+    void PlayTheme();
 };
 
 }  // namespace Varnholt

@@ -27,7 +27,10 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::VHDataManager) {
     type.Base<ADataManager>();
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SoundManager) {
-    type.Base<BaseManager>().Field("pfSoundElement", &SoundManager::pfSoundElement);
+    type.Base<BaseManager>()
+        .Field("pfSoundElement", &SoundManager::pfSoundElement)
+        .Field("clickEffect", &SoundManager::clickEffect)
+        .Field("clickVolume", &SoundManager::clickVolume);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::SoundElement) {
     type.Field("audioSource", &SoundElement::audioSource);

@@ -1,9 +1,11 @@
 #include "framework/soundmanager.h"
 
+#include "ads/adsmanager.h"
 #include "framework/soundresourcesmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
 #include "platform/data/prefab.h"
+#include "platform/ui/uisystem.h"
 
 namespace Varnholt::GameUtils {
 
@@ -12,6 +14,27 @@ using namespace platform;
 void SoundManager::Awake() {
     BaseManager::Awake();
     _rc = CreateChildComponent<SoundResourcesManager>();
+    if (Engine* engine = Engine::currentOrNull()) {
+        Ref<SoundManager> self(this);
+        _clickListener = engine->System<UISystem>().onClick.AddListener([self](GameObject*) {
+            if (self) self->PlayClick();
+        });
+    }
+}
+
+void SoundManager::OnDestroy() {
+    if (Engine* engine = Engine::currentOrNull(); engine && _clickListener >= 0)
+        engine->System<UISystem>().onClick.RemoveListener(_clickListener);
+    _clickListener = -1;
+    BaseManager::OnDestroy();
+}
+
+void SoundManager::PlayClick() {
+    if (clickEffect.empty()) return;
+    // A full-screen ad is the ad service's own screen: its close and skip buttons are not the game's.
+    VHManager* vh = vhManager();
+    if (vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible()) return;
+    PlayEffect(clickEffect, clickVolume, 1, "", 0.03f);
 }
 
 void SoundManager::PlayEffect(const std::string& song, float volume, const std::string& key, float delta) {

@@ -32,8 +32,13 @@ class SoundManager : public BaseManager {
     // The sound object every effect instance is copied from (an object with a SoundElement and its audio
     // source). Empty: a built-in 2D source with the default distance curve.
     platform::PrefabRef pfSoundElement;
+    // The effect every tap on a button or toggle plays (none when empty), at `clickVolume`; a tap on a
+    // full-screen ad's own buttons plays nothing.
+    std::string clickEffect;
+    float clickVolume = 0.6f;
 
     void Awake() override;
+    void OnDestroy() override;
 
     void PlayEffect(const std::string& song, float volume = 1, const std::string& key = "",
                     float delta = 0.03f);
@@ -75,6 +80,8 @@ class SoundManager : public BaseManager {
 
   private:
     bool CanEffect() const;
+    void PlayClick();
+    int _clickListener = -1;
     SoundElement* NewElement(const std::string& song);
     void PauseOrResume(const std::string& song, bool pause);
 

@@ -6,11 +6,13 @@
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/kinds.h"
 #include "platform/ui/layoutgroup.h"
 #include "platform/ui/recttransform.h"
+#include "platform/ui/toggle.h"
 
 namespace platform {
 namespace {
@@ -197,6 +199,7 @@ void UISystem::OnTaken(const PointerEvent& e) {
     // A click needs the release over the same control; sliding off and letting go cancels it.
     if (Raycast(e.position).control != go) return;
     PLOG_DEBUG("ui", "ui: click on '" << go->name() << "'");
+    if (go->GetComponent<Button>() || go->GetComponent<Toggle>()) onClick.Invoke(go);
     Send(go, [&](APointerHandler& h) { h.OnPointerClick(data); });
 }
 

@@ -20,6 +20,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/event.h"
 #include "platform/input/pointer.h"
 #include "platform/ui/pointerhandler.h"
 
@@ -68,6 +69,10 @@ class UISystem final : public ISystem {
 
     // The control a held pointer pressed, or null.
     GameObject* pressedControl(int pointerId) const;
+
+    // Raised for every click of a pointer on a button or a toggle, before the control hears it (a click
+    // sound, say); a key that acts as a tap calls the button itself and raises nothing.
+    Event<GameObject*> onClick;
 
   private:
     class Receiver;
