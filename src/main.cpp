@@ -15,6 +15,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cockpit-rush: %s\n", error.c_str());
         return rc;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's frames run the game after main has returned: the app outlives it.
+    auto* app = new App(options, Varnholt::GameAppHooks(options));
+    return app->Run();
+#else
     App app(options, Varnholt::GameAppHooks(options));
     return app.Run();
+#endif
 }

@@ -196,7 +196,7 @@ AppHooks GameAppHooks(const AppOptions& options) {
             j["coins"] = {{"total", CoinModule::Total()}, {"current", CoinModule::Current()}};
         j["skin"] = SkinDump();
     };
-    hooks.runBot = [](App& app) { return RunBot(app); };
+    hooks.startBot = [](App& app) { return StartBot(app); };
     return hooks;
 }
 

@@ -1,6 +1,8 @@
 #include "bot/bot.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,82 +50,80 @@ class Runner {
     Runner(App& app, bool takeOffers)
         : _app(app), _pilot(app.engine(), app.options().bot == "walk"), _takeOffers(takeOffers) {}
 
-    // Runs until a level ended (won or lost) and the bot took the menu's button back to Home; false when
-    // the app stopped first.
-    bool PlayOne(Result& out) {
-        bool ended = false;
+    enum class Tick { Going, Ended, Stopped };
+    // One decision before a frame of the app: Going while the level is on (the app runs its frame next);
+    // Ended once a level ended (won or lost) and the bot took the menu's button back to Home, with `out`
+    // filled; Stopped when the app stopped first or the game cannot go on.
+    Tick Frame(Result& out) {
         // --frames ends a bot's run too (a screenshot of the bot at play).
-        while (!_app.shouldStop()) {
-            Game* game = Game::Current();
-            if (!game) return false;
-            States s = game->state();
-            float now = Time::time();
-            if (s != _state) {
-                if (_state == States::Playing) _pilot.End();
-                if (s == States::Playing) {
-                    _pilot.Begin();
-                    _result = Result{};
-                    _result.level = VHBehaviour::DATAMANAGER ? VHBehaviour::DATAMANAGER->GetLevel() : 0;
-                    _result.map = game->map() ? game->map()->gameObject()->name() : "";
-                    for (Bonus* b : BonusModule::GetActiveBonuses())
-                        _result.bonuses += (_result.bonuses.empty() ? "" : ",") + b->key;
-                    _levelStart = now;
-                }
-                if (_state == States::Playing && (s == States::Win || s == States::Lose)) {
-                    _result.won = s == States::Win;
-                    _result.seconds = now - _levelStart;
-                    ended = true;
-                }
-                _state = s;
-                _since = now;
-                _menuSince = Time::unscaledTime();
-                _clicked = false;
-                _offerTaken = false;
+        if (_app.shouldStop()) return Tick::Stopped;
+        Game* game = Game::Current();
+        if (!game) return Tick::Stopped;
+        States s = game->state();
+        float now = Time::time();
+        if (s != _state) {
+            if (_state == States::Playing) _pilot.End();
+            if (s == States::Playing) {
+                _pilot.Begin();
+                _result = Result{};
+                _result.level = VHBehaviour::DATAMANAGER ? VHBehaviour::DATAMANAGER->GetLevel() : 0;
+                _result.map = game->map() ? game->map()->gameObject()->name() : "";
+                for (Bonus* b : BonusModule::GetActiveBonuses())
+                    _result.bonuses += (_result.bonuses.empty() ? "" : ",") + b->key;
+                _levelStart = now;
             }
-            // An ad on screen: the game is frozen; close it as a player would, once its close button shows.
-            if (AdOnScreen()) {
-                CloseAd();
-                _menuSince = Time::unscaledTime();  // a menu's stuck clock starts after the ad
-                _app.Step();
-                continue;
+            if (_state == States::Playing && (s == States::Win || s == States::Lose)) {
+                _result.won = s == States::Win;
+                _result.seconds = now - _levelStart;
+                _ended = true;
             }
-            _adSeenAt = -1;
-            if (s != States::Playing && s != States::None &&
-                Time::unscaledTime() - _menuSince > kMenuTimeLimit) {
-                std::fprintf(stderr, "cockpit-rush: the bot is stuck: the %s screen stayed up for %.0f s\n",
-                             Game::StateName(s), double(kMenuTimeLimit));
-                return false;
-            }
-            if (ended && s == States::Home) {
-                out = _result;
-                return true;
-            }
-            switch (s) {
-                case States::Home:
-                    Home(now);
-                    break;
-                case States::Win:
-                    Click("bNext", now);
-                    break;
-                case States::Lose:
-                    Click("bRetry", now);
-                    break;
-                case States::Playing:
-                    _pilot.Tick();
-                    if (now - _levelStart > kLevelTimeLimit) {
-                        _pilot.End();
-                        out = _result;
-                        out.gaveUp = true;
-                        out.seconds = now - _levelStart;
-                        return true;
-                    }
-                    break;
-                case States::None:
-                    break;
-            }
-            _app.Step();
+            _state = s;
+            _since = now;
+            _menuSince = Time::unscaledTime();
+            _clicked = false;
+            _offerTaken = false;
         }
-        return false;
+        // An ad on screen: the game is frozen; close it as a player would, once its close button shows.
+        if (AdOnScreen()) {
+            CloseAd();
+            _menuSince = Time::unscaledTime();  // a menu's stuck clock starts after the ad
+            return Tick::Going;
+        }
+        _adSeenAt = -1;
+        if (s != States::Playing && s != States::None && Time::unscaledTime() - _menuSince > kMenuTimeLimit) {
+            std::fprintf(stderr, "cockpit-rush: the bot is stuck: the %s screen stayed up for %.0f s\n",
+                         Game::StateName(s), double(kMenuTimeLimit));
+            return Tick::Stopped;
+        }
+        if (_ended && s == States::Home) {
+            _ended = false;
+            out = _result;
+            return Tick::Ended;
+        }
+        switch (s) {
+            case States::Home:
+                Home(now);
+                break;
+            case States::Win:
+                Click("bNext", now);
+                break;
+            case States::Lose:
+                Click("bRetry", now);
+                break;
+            case States::Playing:
+                _pilot.Tick();
+                if (now - _levelStart > kLevelTimeLimit) {
+                    _pilot.End();
+                    out = _result;
+                    out.gaveUp = true;
+                    out.seconds = now - _levelStart;
+                    return Tick::Ended;
+                }
+                break;
+            case States::None:
+                break;
+        }
+        return Tick::Going;
     }
 
   private:
@@ -190,6 +190,7 @@ class Runner {
     bool _clicked = false;
     bool _takeOffers = true;
     bool _offerTaken = false;  // this Home's bonus offer was pressed
+    bool _ended = false;       // the level being played has ended; Home closes it
     Result _result;
 };
 
@@ -200,71 +201,118 @@ void Print(const Result& r) {
     std::fflush(stdout);
 }
 
-// Waits for the game's first Home.
-bool Started(App& app) {
-    for (int i = 0; i < 600; ++i) {
-        if (VHBehaviour::GAME && VHBehaviour::GAME->state() == States::Home && VHBehaviour::RESOURCESMANAGER)
-            return true;
-        app.Step();
-    }
-    return false;
-}
+// The bot's whole run, one decision before each frame of the app: it waits for the game's first Home, then
+// plays the --autoplay levels or every map of --validate-levels, printing a line per level.
+class Bot {
+  public:
+    explicit Bot(App& app) : _app(app), _validate(app.options().validateLevels), _runner(app, !_validate) {}
 
-int Autoplay(App& app, int levels) {
-    Runner runner(app, true);
-    for (int i = 0; i < levels; ++i) {
-        Result r;
-        if (!runner.PlayOne(r)) return app.options().frames >= 0 && app.shouldStop() ? 0 : 1;
-        Print(r);
-        if (r.gaveUp) {
-            std::fprintf(stderr, "cockpit-rush: the bot gave up on level %d (%s)\n", r.level, r.map.c_str());
-            return 1;
+    // Nothing while the run goes on (the app runs its frame next); the exit code once it is over.
+    std::optional<int> Frame() {
+        for (;;) {
+            switch (_phase) {
+                case Phase::Starting:
+                    if (!Started()) {
+                        if (_startFrames++ < kStartFrames) return std::nullopt;
+                        std::fprintf(stderr, "cockpit-rush: the game never reached Home\n");
+                        return 1;
+                    }
+                    _phase = _validate ? Phase::Validating : Phase::Playing;
+                    if (_validate) ListMaps();
+                    continue;
+                case Phase::Playing: {
+                    if (_played == _app.options().autoplay) return 0;
+                    Result r;
+                    auto t = _runner.Frame(r);
+                    if (t == Runner::Tick::Going) return std::nullopt;
+                    if (t == Runner::Tick::Stopped)
+                        return _app.options().frames >= 0 && _app.shouldStop() ? 0 : 1;
+                    Print(r);
+                    if (r.gaveUp) {
+                        std::fprintf(stderr, "cockpit-rush: the bot gave up on level %d (%s)\n", r.level,
+                                     r.map.c_str());
+                        return 1;
+                    }
+                    ++_played;
+                    continue;
+                }
+                case Phase::Validating:
+                    if (auto done = Validate()) return done;
+                    return std::nullopt;
+            }
         }
     }
-    return 0;
-}
 
-int Validate(App& app) {
-    ResourcesManager* rm = VHBehaviour::RESOURCESMANAGER.get();
-    std::vector<PrefabRef> maps;
-    for (int i = 0; i < rm->numberMaps; ++i) maps.push_back(rm->_GetMap(i));
-    for (const PrefabRef& b : rm->bossMaps) maps.push_back(b);
-    Runner runner(app, false);
-    std::vector<std::string> failed;
-    for (size_t i = 0; i < maps.size(); ++i) {
-        if (!maps[i]) continue;
-        std::string name = maps[i]->rootName();
-        bool finished = false;
-        for (int attempt = 0; attempt < 2 && !finished; ++attempt) {
-            // The level to play next; at Home it is built at once, otherwise by the return to Home.
-            rm->SetMapLast(maps[i]);
-            Game* game = Game::Current();
-            if (game->state() == States::Home) game->Reset();
+  private:
+    enum class Phase { Starting, Playing, Validating };
+    static constexpr int kStartFrames = 600;
+
+    static bool Started() {
+        return VHBehaviour::GAME && VHBehaviour::GAME->state() == States::Home &&
+               VHBehaviour::RESOURCESMANAGER;
+    }
+
+    void ListMaps() {
+        ResourcesManager* rm = VHBehaviour::RESOURCESMANAGER.get();
+        for (int i = 0; i < rm->numberMaps; ++i) _maps.push_back(rm->_GetMap(i));
+        for (const PrefabRef& b : rm->bossMaps) _maps.push_back(b);
+    }
+
+    // Each map is tried up to twice; nothing while an attempt is on, the exit code after the last map.
+    std::optional<int> Validate() {
+        for (;;) {
+            if (!_attemptOn) {
+                while (_map < _maps.size() && !_maps[_map]) ++_map;
+                if (_map == _maps.size()) return Summary();
+                // The level to play next; at Home it is built at once, otherwise by the return to Home.
+                VHBehaviour::RESOURCESMANAGER->SetMapLast(_maps[_map]);
+                Game* game = Game::Current();
+                if (game->state() == States::Home) game->Reset();
+                _attemptOn = true;
+            }
             Result r;
-            if (!runner.PlayOne(r)) return 1;
+            auto t = _runner.Frame(r);
+            if (t == Runner::Tick::Going) return std::nullopt;
+            if (t == Runner::Tick::Stopped) return 1;
             Print(r);
-            finished = r.won && !r.gaveUp;
+            _attemptOn = false;
+            bool finished = r.won && !r.gaveUp;
+            if (finished || ++_attempt == 2) {
+                if (!finished) _failed.push_back(_maps[_map]->rootName());
+                ++_map;
+                _attempt = 0;
+            }
         }
-        if (!finished) failed.push_back(name);
     }
-    if (failed.empty()) {
-        std::printf("every map was finished (%zu)\n", maps.size());
-        return 0;
+
+    int Summary() const {
+        if (_failed.empty()) {
+            std::printf("every map was finished (%zu)\n", _maps.size());
+            return 0;
+        }
+        for (const std::string& f : _failed) std::printf("cannot finish %s\n", f.c_str());
+        std::fflush(stdout);
+        return 1;
     }
-    for (const std::string& f : failed) std::printf("cannot finish %s\n", f.c_str());
-    std::fflush(stdout);
-    return 1;
-}
+
+    App& _app;
+    bool _validate;
+    Runner _runner;
+    Phase _phase = Phase::Starting;
+    int _startFrames = 0;
+    int _played = 0;
+    std::vector<PrefabRef> _maps;
+    size_t _map = 0;
+    int _attempt = 0;
+    bool _attemptOn = false;
+    std::vector<std::string> _failed;
+};
 
 }  // namespace
 
-int RunBot(App& app) {
-    if (!Started(app)) {
-        std::fprintf(stderr, "cockpit-rush: the game never reached Home\n");
-        return 1;
-    }
-    if (app.options().validateLevels) return Validate(app);
-    return Autoplay(app, app.options().autoplay);
+std::function<std::optional<int>()> StartBot(App& app) {
+    auto bot = std::make_shared<Bot>(app);
+    return [bot] { return bot->Frame(); };
 }
 
 }  // namespace Varnholt

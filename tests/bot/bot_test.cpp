@@ -130,7 +130,7 @@ TEST_F(BotTest, ValidationListsAMapWithoutAWinZone) {
         Resources::SetRoots(roots);
         ASSERT_TRUE(LoadScene("Scenes/Main"));
     };
-    hooks.runBot = [](App& app) { return Varnholt::RunBot(app); };
+    hooks.startBot = [](App& app) { return Varnholt::StartBot(app); };
     testing::internal::CaptureStdout();
     int code = App(options, hooks).Run();
     std::string out = testing::internal::GetCapturedStdout();
@@ -155,7 +155,7 @@ TEST_F(BotTest, AScreenThatNeverGoesAwayStopsTheBot) {
             for (Button* b : root->GetComponentsInChildren<Button>(true))
                 if (b->gameObject()->name() == "bNext") b->SetInteractable(false);
     };
-    hooks.runBot = [](App& app) { return Varnholt::RunBot(app); };
+    hooks.startBot = [](App& app) { return Varnholt::StartBot(app); };
     testing::internal::CaptureStderr();
     int code = App(options, hooks).Run();
     std::string err = testing::internal::GetCapturedStderr();

@@ -45,9 +45,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
     auto finite = CLI::Validator(
         [](std::string& text) -> std::string {
             double v = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-                return "'" + text + "' is not a finite decimal number";
+            if (!ParseDecimal(text, v)) return "'" + text + "' is not a finite decimal number";
             return {};
         },
         "FINITE");
@@ -322,8 +320,13 @@ void App::Step() {
         _script->Tick(float(_clock), state, [this](const ScriptEvent& ev) { Fire(ev); });
     }
     float dt = _options.dt;
-    // In the background a window only waits for the event that brings the app back.
+    // In the background a window only waits for the event that brings the app back (a browser runs no
+    // frames in the background: its page's return is the event).
+#ifdef __EMSCRIPTEN__
+    if (_window) _window->PumpEvents(0);
+#else
     if (_window) _window->PumpEvents(_engine->isPaused() && !_options.headless ? 100 : 0);
+#endif
     double elapsed = dt;
     if (!_options.headless) {
         Pace();
@@ -359,6 +362,9 @@ double App::Now() {
 // A window whose buffer swap waits for the display is paced by it; otherwise (offscreen, no vsync) frames
 // are spaced to the cap, so the game does not spin a core and the GPU queue stays short.
 void App::Pace() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser's frames pace the loop
+#endif
     if (_options.fps <= 0 || (_window && _window->vsync())) return;
     double period = 1.0 / _options.fps, now = Now();
     if (_nextFrame > now) {
@@ -407,15 +413,36 @@ int App::Run() {
         return 2;
     }
     if (_options.autoplay > 0 || _options.validateLevels) {
-        if (!_hooks.runBot) {
+        if (!_hooks.startBot) {
             std::fprintf(stderr, "cockpit-rush: this build has no bot for --autoplay or --validate-levels\n");
             Shutdown();
             return 2;
         }
-        return Finish(_hooks.runBot(*this));
+        _driver = _hooks.startBot(*this);
     }
-    while (!shouldStop()) Step();
-    return Finish(0);
+#ifdef __EMSCRIPTEN__
+    RunInBrowser();
+    return 0;
+#else
+    int code = 0;
+    while (Frame(code)) {
+    }
+    return Finish(code);
+#endif
+}
+
+bool App::Frame(int& code) {
+    if (_driver) {
+        if (auto done = _driver()) {
+            code = *done;
+            return false;
+        }
+    } else if (shouldStop()) {
+        code = 0;
+        return false;
+    }
+    Step();
+    return true;
 }
 
 int App::Finish(int code) {

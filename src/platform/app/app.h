@@ -56,13 +56,18 @@ struct PrefAssignment {
 };
 bool ParsePrefAssignment(const std::string& text, PrefAssignment& out, std::string& error);
 
+// Something that drives the game one decision before each frame of the app loop: it answers nothing while
+// it goes on and the process exit code once it is done. The loop, not the driver, runs the frames, so the
+// same driver plays in a loop of our own and in a browser's frames.
+using FrameDriver = std::function<std::optional<int>()>;
+
 // What the game plugs into the loop; the engine layer never sees game types.
 struct AppHooks {
     std::function<void()> loadScene;                // builds the game's scene
     std::function<std::string()> stateName;         // current game state name, for "on STATE" lines
     std::function<void(nlohmann::json&)> fillDump;  // adds the game's fields to a state dump
-    // Drives the game when --autoplay or --validate-levels is set; returns the exit code.
-    std::function<int(class App&)> runBot;
+    // The driver of the game when --autoplay or --validate-levels is set.
+    std::function<FrameDriver(class App&)> startBot;
 };
 
 class Window;
@@ -72,7 +77,9 @@ class App {
     App(AppOptions options, AppHooks hooks);
     ~App();
 
-    // Runs to the end; returns the process exit code.
+    // Runs to the end; returns the process exit code. In a browser it returns 0 once the game has started
+    // and the browser's frames run it from then on (the App must outlive the call); the end is written to
+    // the console and the exit code handed to the page.
     int Run();
     // Run in parts, for a caller that drives the frames itself: Start opens everything and loads the scene
     // (false with one clear line in `error`); Finish takes the screenshot, quits, writes the dump and
@@ -80,6 +87,10 @@ class App {
     bool Start(std::string& error);
     int Finish(int code);
     Window* window() { return _window.get(); }
+
+    // One turn of the loop: the driver's decision (or, without one, the end of the run) and the frame;
+    // false once the run is over, with its exit code in `code`.
+    bool Frame(int& code);
 
     Engine& engine() { return *_engine; }
     const AppOptions& options() const { return _options; }
@@ -97,12 +108,16 @@ class App {
     static double Now();  // seconds on the steady clock
     void Pace();
     void Shutdown();
+#ifdef __EMSCRIPTEN__
+    void RunInBrowser();  // app_web.cpp
+#endif
 
     AppOptions _options;
     AppHooks _hooks;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<Window> _window;
     std::unique_ptr<ScriptPlayer> _script;
+    FrameDriver _driver;
     int _framesRun = 0;
     bool _stop = false;
     double _lastTicks = -1;  // windowed runs: real time of the previous frame

@@ -3,19 +3,40 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace platform {
+
+bool ParseDecimal(std::string_view text, double& out) {
+    double v = 0;
+#ifdef __EMSCRIPTEN__
+    // Its C++ library has no floating-point from_chars; strtod reads the same numbers once the forms it
+    // also takes (hex, "inf", "nan", leading blanks) are turned away.
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string_view::npos || text[0] == '+')
+        return false;
+    std::string copy(text);
+    char* end = nullptr;
+    v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return false;
+#else
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(text.data(), last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last) return false;
+#endif
+    if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
 namespace {
 // Plain decimal numbers only: no hex, and nothing that is not finite (a time of "inf" or "nan" would
 // never come, and a position of "nan" spreads through every gesture).
 bool ParseFloat(const std::string& s, float& out) {
-    const char* first = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
-    const char* last = s.data() + s.size();
-    float v = 0;
-    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
-    out = v;
+    double v = 0;
+    if (!ParseDecimal(std::string_view(s).substr(!s.empty() && s[0] == '+' ? 1 : 0), v)) return false;
+    if (!std::isfinite(float(v))) return false;
+    out = float(v);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,9 @@ struct ScriptLine {
     float seconds = 0;     // T, or the +S offset
     ScriptEvent event;
 };
+
+// A plain decimal number ("12", "-0.5", "1e3"): false for anything else, hex, "inf" and "nan" included.
+bool ParseDecimal(std::string_view text, double& out);
 
 // Parses a script text. On a malformed line returns nothing and sets `error` to one clear sentence.
 std::optional<std::vector<ScriptLine>> ParseScript(const std::string& text, std::string& error);

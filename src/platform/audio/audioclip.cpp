@@ -1,6 +1,10 @@
 #include "platform/audio/audioclip.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/wav.h"
+#else
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     return clip;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // libsndfile reading from bytes in memory, so clips come through the same asset reader as everything else.
 struct MemoryFile {
@@ -48,6 +53,7 @@ sf_count_t MemTell(void* user) {
     return static_cast<MemoryFile*>(user)->at;
 }
 }  // namespace
+#endif
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& path, std::string& error) {
     auto clip = Open(path, error);
@@ -66,6 +72,19 @@ std::shared_ptr<AudioClip> AudioClip::Open(const std::string& path, std::string&
         error = "cannot read clip '" + path + "'";
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // No libsndfile in the browser's build: WAV, which every clip of the game is.
+    WavFormat wav;
+    std::string why;
+    if (!ReadWavFormat(bytes, wav, why)) {
+        error = "cannot read clip '" + path + "': " + why;
+        return nullptr;
+    }
+    struct {
+        int channels, samplerate;
+        int64_t frames;
+    } info{wav.channels, wav.sampleRate, wav.frames};
+#else
     MemoryFile memory{bytes};
     SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
     SF_INFO info{};
@@ -75,6 +94,7 @@ std::shared_ptr<AudioClip> AudioClip::Open(const std::string& path, std::string&
         return nullptr;
     }
     sf_close(file);
+#endif
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0) {
         error = "unsupported clip '" + path + "': " + std::to_string(info.channels) + " channels, " +
                 std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames";
@@ -102,18 +122,24 @@ const std::vector<int16_t>& AudioClip::data() const {
 // The file's bytes, read at load, become samples; the bytes go.
 void AudioClip::DecodeNow() const {
     _pending = false;
+    int64_t got = 0;
+    std::vector<float> samples;
+#ifdef __EMSCRIPTEN__
+    WavFormat wav;
+    std::string why;
+    if (DecodeWav(_encoded, wav, samples, why) && wav.channels == _channels) got = wav.frames;
+#else
     MemoryFile memory{_encoded};
     SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
-    sf_count_t got = 0;
-    std::vector<float> samples;
     if (file && info.channels == _channels && info.frames > 0) {
         // Read as float: libsndfile would not scale float-encoded files to 16 bits itself.
         samples.resize(size_t(info.frames) * size_t(info.channels));
         got = std::max<sf_count_t>(0, sf_readf_float(file, samples.data(), info.frames));
     }
     if (file) sf_close(file);
+#endif
     std::string().swap(_encoded);
     _frames = got;
     _data.resize(size_t(got) * size_t(_channels));

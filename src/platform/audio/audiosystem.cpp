@@ -2,8 +2,15 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL (Emscripten's, over Web Audio) has no loopback device, nor is there a libsndfile:
+// sound goes to the page's speakers only, and a capture (--audio-out) is answered with silence.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+using SNDFILE = void;
+#else
 #include <AL/alext.h>
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +32,14 @@ namespace {
 constexpr float kMaxGain = 4.f;
 constexpr float kMasterGain = 0.7f;  // the listener's gain: about 3 dB of headroom for the whole mix
 constexpr float kMaxPitch = 10.f;
-constexpr size_t kRenderChunk = 4096;  // frames per alcRenderSamplesSOFT call
+[[maybe_unused]] constexpr size_t kRenderChunk = 4096;  // frames per alcRenderSamplesSOFT call
+#ifdef __EMSCRIPTEN__
+// Web Audio mixes in float and has no limiter to ask for (an unknown attribute fails the call).
+const ALCint* const kDeviceAttributes = nullptr;
+#else
+// The output limiter keeps a full mix from clipping (asked for, not left to the default).
+const ALCint kDeviceAttributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+#endif
 }  // namespace
 
 struct AudioSystem::Impl {
@@ -100,9 +114,7 @@ struct AudioSystem::Impl {
     void OpenDevice() {
         device = alcOpenDevice(nullptr);
         if (device) {
-            // The output limiter keeps a full mix from clipping (asked for, not left to the default).
-            const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
-            context = alcCreateContext(device, attrs);
+            context = alcCreateContext(device, kDeviceAttributes);
             if (!context) {
                 alcCloseDevice(device);
                 device = nullptr;
@@ -117,6 +129,12 @@ struct AudioSystem::Impl {
         PLOG_DEBUG("audio", "device: " << alcGetString(device, ALC_DEVICE_SPECIFIER));
     }
 
+#ifdef __EMSCRIPTEN__
+    void OpenLoopback() {
+        output = Output::Silent;
+        PLOG_WARN("audio", "a browser has no loopback device; sound is silent and not captured");
+    }
+#else
     void OpenLoopback() {
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -161,6 +179,7 @@ struct AudioSystem::Impl {
                 sf_command(captureFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         }
     }
+#endif
 
     void Close() {
         if (context) {
@@ -177,7 +196,9 @@ struct AudioSystem::Impl {
         context = nullptr;
         if (device) alcCloseDevice(device);
         device = nullptr;
+#ifndef __EMSCRIPTEN__
         if (captureFile) sf_close(captureFile);  // completes the WAV header
+#endif
         captureFile = nullptr;
         output = Output::NotOpened;
     }
@@ -268,7 +289,9 @@ struct AudioSystem::Impl {
         return Pose{};
     }
 
-    static float Pitch(const Voice& v) { return std::clamp(v.owner->pitch, 0.f, kMaxPitch); }
+    static float Pitch(const Voice& v) {
+        return std::clamp(v.owner->pitch, 0.f, kMaxPitch);
+    }
 
     // Gain, pitch, looping and listener-space position of a bound voice from its source's settings.
     void Apply(const Voice& v, const Pose& listener) {
@@ -298,6 +321,7 @@ struct AudioSystem::Impl {
     }
 
     void Render(double seconds) {
+#ifndef __EMSCRIPTEN__  // no loopback output in a browser
         renderedSeconds += seconds;
         int64_t target = std::llround(renderedSeconds * kCaptureRate);
         int64_t due = target - renderedSamples;
@@ -312,6 +336,9 @@ struct AudioSystem::Impl {
             due -= int64_t(n);
             renderedSamples += int64_t(n);
         }
+#else
+        (void)seconds;
+#endif
     }
 
     void Frame(float unscaledDt) {

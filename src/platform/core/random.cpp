@@ -1,5 +1,6 @@
 #include "platform/core/random.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>

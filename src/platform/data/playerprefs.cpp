@@ -54,9 +54,17 @@ class Checkpointer {
         _file = std::move(file);
         _stop = false;
         _wanted = false;
+#ifdef __EMSCRIPTEN__
+        _started = true;  // a page has no threads: Request checkpoints at once (the file is in memory)
+#else
         _thread = std::thread([this] { Run(); });
+#endif
     }
     void Request() {
+#ifdef __EMSCRIPTEN__
+        if (_started) Checkpoint(_db);
+        return;
+#endif
         if (!_thread.joinable()) return;
         {
             std::lock_guard lock(_mutex);
@@ -65,6 +73,11 @@ class Checkpointer {
         _cv.notify_one();
     }
     void Stop() {
+#ifdef __EMSCRIPTEN__
+        if (_db) sqlite3_close_v2(_db);
+        _db = nullptr;
+        _started = false;
+#endif
         if (!_thread.joinable()) return;
         {
             std::lock_guard lock(_mutex);
@@ -73,7 +86,9 @@ class Checkpointer {
         _cv.notify_one();
         _thread.join();
     }
-    ~Checkpointer() { Stop(); }
+    ~Checkpointer() {
+        Stop();
+    }
 
   private:
     void Run() {
@@ -85,18 +100,21 @@ class Checkpointer {
                 if (_stop) break;
                 _wanted = false;
             }
-            if (!db && sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                sqlite3_close_v2(db);
-                db = nullptr;
-                continue;
-            }
-            sqlite3_busy_timeout(db, 100);
-            int persistWal = 1;  // should this connection close last, the log file stays too
-            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
-            // Passive: never waits for, nor holds up, the writer on the main thread.
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            Checkpoint(db);
         }
         if (db) sqlite3_close_v2(db);
+    }
+    void Checkpoint(sqlite3*& db) {
+        if (!db && sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(db, 100);
+        int persistWal = 1;  // should this connection close last, the log file stays too
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+        // Passive: never waits for, nor holds up, the writer on the main thread.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 
     std::string _file;
@@ -105,6 +123,10 @@ class Checkpointer {
     std::condition_variable _cv;
     bool _wanted = false;
     bool _stop = false;
+#ifdef __EMSCRIPTEN__
+    bool _started = false;
+    sqlite3* _db = nullptr;
+#endif
 };
 
 // The values live in memory (reads never touch the file); every write goes to the file at once when it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -150,8 +151,16 @@ namespace detail {
 double FloatForJson(float v) {
     if (!std::isfinite(v)) return double(v);
     char buf[32];
+#ifdef __EMSCRIPTEN__
+    // Its C++ library has no floating-point to_chars: the fewest digits that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+#else
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     *res.ptr = '\0';
+#endif
     return std::strtod(buf, nullptr);
 }
 

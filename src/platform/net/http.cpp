@@ -1,5 +1,7 @@
 #include "platform/net/http.h"
 
+// A page's requests go through the browser's fetch instead (http_web.cpp); the escaping below serves both.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <atomic>
@@ -14,8 +16,10 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#endif
 
 namespace platform {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The transfers run on a thread of their own: connecting, sending, waiting on a silent server and reading
@@ -294,6 +298,8 @@ std::size_t Http::inFlight() {
     for (auto& [id, e] : client().entries) n += e.done ? 0 : 1;
     return n;
 }
+
+#endif  // __EMSCRIPTEN__
 
 std::string Http::Escape(std::string_view value) {
     static const char* hex = "0123456789ABCDEF";

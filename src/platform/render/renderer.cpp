@@ -381,11 +381,13 @@ void Renderer::RenderFrame() {
     }
     // At most one frame queued behind the one being drawn: with no swap to pace it (offscreen) or a driver
     // that queues freely, commands would pile up in memory as fast as frames are made.
+#ifndef __EMSCRIPTEN__  // a browser queues a page's frames itself, and WebGL refuses to wait on a fence
     if (_gpu->lastFrame) {
         glClientWaitSync(_gpu->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
         glDeleteSync(_gpu->lastFrame);
     }
     _gpu->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
     glFlush();
     gl::CheckErrors("frame");
     _hasFrame = true;

@@ -49,12 +49,19 @@ Window::~Window() {
 
 bool Window::Open(const WindowSettings& s) {
     if (_impl) return true;
+#ifdef __EMSCRIPTEN__
+    // A page has its canvas only. A headless run (a fixed step: the bot, a replay) draws into it at the size
+    // a native headless run has, so both play the same game; a player's canvas follows the page's layout.
+    const bool fixedSize = s.headless;
+#else
+    const bool fixedSize = false;
     if (s.headless) {
         // Headless runs never show a window, even when a display exists.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     } else {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
+#endif
     // Each finger arrives once as a touch event; no mouse events synthesised from touches or vice versa.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -83,6 +90,7 @@ bool Window::Open(const WindowSettings& s) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int w = std::max(1, s.width), h = std::max(1, s.height);
+#ifndef __EMSCRIPTEN__  // a page lays its canvas out itself
     if (!_offscreen) {
         // A portrait window taller than the screen is shrunk, keeping its shape.
         SDL_Rect usable;
@@ -92,8 +100,9 @@ bool Window::Open(const WindowSettings& s) {
             h = std::max(1, int(std::lround(h * k)));
         }
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (s.resizable && !_offscreen) flags |= SDL_WINDOW_RESIZABLE;
+#endif
+    Uint32 flags = SDL_WINDOW_OPENGL | (fixedSize ? 0 : SDL_WINDOW_ALLOW_HIGHDPI);
+    if (s.resizable && !_offscreen && !fixedSize) flags |= SDL_WINDOW_RESIZABLE;
     auto impl = std::make_unique<Impl>();
     impl->window =
         SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -209,12 +218,23 @@ void Window::HandleEvent(const void* raw) {
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateSize();
                     break;
+#ifdef __EMSCRIPTEN__
+                // A page is in the background when it is hidden (another tab, the phone's home screen), not
+                // when another window has the focus.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    SetFocus(_focused, true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    SetFocus(_focused, false);
+                    break;
+#else
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     SetFocus(false, _minimized);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     SetFocus(true, _minimized);
                     break;
+#endif
                 case SDL_WINDOWEVENT_MINIMIZED:
                     SetFocus(_focused, true);
                     break;

@@ -1,0 +1,173 @@
+// Http in a browser: each request is the page's fetch(), which the browser runs beside the page's frames;
+// its answer comes back through cockpit_http_done and reads as done from the next Poll, as the native
+// client's do. Differences the browser imposes:
+// - a POST small enough (under 60 KiB) is sent with keepalive, so the session posted as the page goes to
+//   the background or closes still leaves;
+// - a HEAD request (the reachability probe) is sent without CORS: the browser hides that answer's status,
+//   so any answer at all reads as 200, and a refused connection reads as no answer (status 0);
+// - the connect timeout is not the browser's to set: the total one covers it;
+// - Drain cannot wait (answers arrive between frames only); a keepalive request needs no waiting.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <map>
+#include <string>
+
+#include "platform/core/time.h"
+#include "platform/net/http.h"
+
+namespace platform {
+namespace {
+
+struct Entry {
+    bool finished = false;  // the browser answered; done from the next Poll
+    bool done = false;
+    HttpResponse response;
+};
+
+struct Client {
+    std::map<Http::Id, Entry> entries;
+    Http::Id next = 1;
+    uint64_t polledFrame = ~uint64_t(0);
+    bool sent = false;
+};
+
+Client& client() {
+    static Client c;
+    return c;
+}
+
+// Headers travel as "name\nvalue\n" pairs.
+// clang-format off
+EM_JS(void, web_fetch, (double id, const char* method, const char* url, const char* headers, const char* body,
+                        int bodyLength, int timeoutMs), {
+    const m = UTF8ToString(method);
+    const lines = UTF8ToString(headers).split("\n");
+    const h = new Headers();
+    for (let i = 0; i + 1 < lines.length; i += 2) h.append(lines[i], lines[i + 1]);
+    const controller = new AbortController();
+    Module.cockpitFetches = Module.cockpitFetches || new Map();
+    Module.cockpitFetches.set(id, controller);
+    const timer = setTimeout(() => controller.abort("timed out"), timeoutMs);
+    const init = {method: m, headers: h, signal: controller.signal, cache: "no-store"};
+    if (m === "HEAD") init.mode = "no-cors";
+    if (bodyLength > 0 || m === "POST") {
+        init.body = HEAPU8.slice(body, body + bodyLength);
+        init.keepalive = bodyLength < 60 * 1024;
+    }
+    const done = (status, bytes, error) => {
+        clearTimeout(timer);
+        if (!Module.cockpitFetches.delete(id)) return;  /* cancelled */
+        const n = bytes ? bytes.length : 0;
+        const b = _malloc(n + 1);
+        if (n) HEAPU8.set(bytes, b);
+        const size = lengthBytesUTF8(error) + 1;
+        const e = _malloc(size);
+        stringToUTF8(error, e, size);
+        _cockpit_http_done(id, status, b, n, e);
+        _free(b);
+        _free(e);
+    };
+    let address;
+    try {
+        address = new URL(UTF8ToString(url));
+        if (address.protocol !== "http:" && address.protocol !== "https:") throw new Error("not a web address");
+    } catch (err) {
+        setTimeout(() => done(0, null, "bad address: " + err.message), 0);
+        return;
+    }
+    fetch(address, init)
+        .then(async (r) => {
+            if (r.type === "opaque") return done(200, null, "");
+            done(r.status, m === "HEAD" ? null : new Uint8Array(await r.arrayBuffer()), "");
+        })
+        .catch((err) => done(0, null, String(controller.signal.aborted ? controller.signal.reason : err)));
+});
+
+EM_JS(void, web_fetch_abort, (double id), {
+    const c = Module.cockpitFetches && Module.cockpitFetches.get(id);
+    if (!c) return;
+    Module.cockpitFetches.delete(id);
+    c.abort("cancelled");
+});
+// clang-format on
+
+}  // namespace
+}  // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void cockpit_http_done(double id, int status, const char* body, int length,
+                                                       const char* error) {
+    auto& entries = platform::client().entries;
+    auto it = entries.find(platform::Http::Id(id));
+    if (it == entries.end()) return;
+    it->second.finished = true;
+    it->second.response.status = status;
+    it->second.response.body.assign(body, size_t(length));
+    it->second.response.error = error;
+}
+
+namespace platform {
+
+Http::Id Http::Send(HttpRequest request) {
+    Client& c = client();
+    Id id = c.next++;
+    c.entries[id];
+    std::string headers;
+    for (auto& [name, value] : request.headers) headers += name + "\n" + value + "\n";
+    web_fetch(double(id), request.method.c_str(), request.url.c_str(), headers.c_str(), request.body.data(),
+              int(request.body.size()), int(request.timeoutMs));
+    c.sent = true;
+    return id;
+}
+
+void Http::PollFrame() {
+    // Several owners poll (requests, the reachability probe): one look a frame is enough.
+    Client& c = client();
+    uint64_t frame = Time::frameCount();
+    if (frame == c.polledFrame && !c.sent) return;
+    c.polledFrame = frame;
+    Poll();
+}
+
+void Http::Poll() {
+    Client& c = client();
+    c.sent = false;
+    for (auto& [id, e] : c.entries)
+        if (e.finished) e.done = true;
+}
+
+bool Http::IsDone(Id id) {
+    auto& e = client().entries;
+    auto it = e.find(id);
+    return it != e.end() && it->second.done;
+}
+
+std::optional<HttpResponse> Http::Take(Id id) {
+    auto& e = client().entries;
+    auto it = e.find(id);
+    if (it == e.end() || !it->second.done) return std::nullopt;
+    HttpResponse r = std::move(it->second.response);
+    e.erase(it);
+    return r;
+}
+
+void Http::Cancel(Id id) {
+    Client& c = client();
+    auto it = c.entries.find(id);
+    if (it == c.entries.end()) return;
+    if (!it->second.finished) web_fetch_abort(double(id));
+    c.entries.erase(it);
+}
+
+void Http::Drain(int) {
+    Poll();
+}
+
+std::size_t Http::inFlight() {
+    std::size_t n = 0;
+    for (auto& [id, e] : client().entries) n += e.done ? 0 : 1;
+    return n;
+}
+
+}  // namespace platform
+#endif

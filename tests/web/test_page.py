@@ -1,0 +1,144 @@
+"""The web build in a real browser: headless Chromium at a phone's viewport (390 x 844, touch) opens the
+built page from a static server and checks what a player and a developer would see:
+
+- the bot's lines through the page's address (?autoplay=3&seed=1) are the native build's
+  (--headless --autoplay 3 --seed 1), for both ways the bot plays;
+- Home shows, and a finger (touch events) takes the PLAY button and runs the pilot;
+- progress is kept across two loads of the page (level 2 after a won level 1);
+- the time to the first frame and the compressed size of the download, printed for docs/web.md.
+
+Usage: test_page.py PAGE_DIR NATIVE_BINARY OUT_DIR (screenshots go to OUT_DIR).
+"""
+import contextlib
+import gzip
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, StaticServer  # noqa: E402
+
+page_dir, native, out_dir = sys.argv[1:4]
+os.makedirs(out_dir, exist_ok=True)
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def native_lines(*args):
+    with tempfile.TemporaryDirectory() as data:
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+        r = subprocess.run([native, "--headless", "--autoplay", "3", "--seed", "1", "--data-dir", data, *args],
+                           capture_output=True, text=True, env=env, timeout=600)
+        assert r.returncode == 0, f"the native bot failed: {r.stderr[-2000:]}"
+        return r.stdout.splitlines()
+
+
+def bot_lines(page):
+    return [t for t in page.wait_for(lambda t: any(x.startswith("cockpit-rush: exit code") for x in t), 600,
+                                     "the bot's run to end") if t.startswith("level ")]
+
+
+def state(page):
+    return json.loads(page.evaluate("UTF8ToString(Module._cockpit_state_json())"))
+
+
+def first_frame_ms(page):
+    texts = page.wait_for(lambda t: any("first frame at" in x for x in t), 120, "the first frame")
+    line = next(x for x in texts if "first frame at" in x)
+    return int(line.split("first frame at ")[1].split()[0])
+
+
+@contextlib.contextmanager
+def fresh_page():
+    """A tab of a browser with a profile of its own (a first visit: no saves)."""
+    browser = Browser()
+    try:
+        page = browser.new_page()
+        yield page
+        page.close()
+    finally:
+        browser.close()
+
+
+def errors(page):
+    return [t for t in (x for _, x in page.console) if t.startswith("[error]")] + page.exceptions
+
+
+server = StaticServer(page_dir)
+try:
+    # The bot's lines, each run on a fresh profile as the native run has a fresh data folder.
+    for query, extra in (("autoplay=3&seed=1", ()), ("autoplay=3&seed=1&bot=walk", ("--bot", "walk"))):
+        want = native_lines(*extra)
+        with fresh_page() as page:
+            page.navigate(server.url("index.html?" + query))
+            got = bot_lines(page)
+            print(f"  native: {want}\n  web:    {got}")
+            check(len(want) == 3 and got == want, f"?{query}: the bot's lines are the native build's")
+            check(page.evaluate("window.cockpitExit") == 0, f"?{query}: the run ends with exit code 0")
+            check(not errors(page), f"?{query}: no errors on the console {errors(page)[:3]}")
+
+    # Home on a first visit, then a finger: a tap on PLAY starts the level, a drag runs the pilot.
+    with fresh_page() as page:
+        page.navigate(server.url("index.html"))
+        ms = first_frame_ms(page)
+        print(f"  time to the first frame: {ms} ms")
+        page.pump(2)
+        page.screenshot(os.path.join(out_dir, "home.png"))
+        s = state(page)
+        check(s.get("state") == "Home" and s.get("level") == 1,
+              f"a first visit opens Home at level 1 ({s.get('state')}, level {s.get('level')})")
+        # The PLAY button spans the lower middle of a portrait screen (home.png); a tap is down and up.
+        page.touch("touchStart", 195, 680)
+        page.touch("touchEnd", 195, 680)
+        page.wait_for(lambda t: state(page).get("state") == "Playing", 20, "Playing after a tap on PLAY")
+        print("ok   a tap on PLAY starts the level")
+        before = state(page)["pilot"]["screen"]
+        page.touch("touchStart", 195, 600)
+        for i in range(1, 16):
+            page.touch("touchMove", 195 + 4 * i, 600 - 3 * i)
+            page.pump(0.05)
+        page.screenshot(os.path.join(out_dir, "play.png"))
+        shown = state(page)["joystick"]["shown"]
+        after = state(page)["pilot"]["screen"]
+        page.touch("touchEnd", 255, 555)
+        check(shown, "the joystick shows under a held finger")
+        # The pilot's feet on the screen, in the canvas's pixels with y up: the finger went up and right.
+        check(after[0] - before[0] > 20 and after[1] - before[1] > 20,
+              f"a finger dragged up and right runs the pilot that way on the screen ({before} -> {after})")
+        check(not errors(page), f"play: no errors on the console {errors(page)[:3]}")
+
+    # Progress across two loads: the bot wins level 1, and the next visit opens at level 2.
+    with fresh_page() as page:
+        page.navigate(server.url("index.html?autoplay=1&seed=1"))
+        lines = bot_lines(page)
+        check(len(lines) == 1 and " won " in lines[0], f"the bot won level 1 ({lines})")
+        page.navigate(server.url("index.html"))
+        first_frame_ms(page)
+        page.pump(2)
+        s = state(page)
+        page.screenshot(os.path.join(out_dir, "home-level2.png"))
+        check(s.get("level") == 2, f"the next load opens at level 2 (level {s.get('level')})")
+finally:
+    server.close()
+
+# What a player downloads: the page's files compressed as a static server would send them (gzip).
+total = raw = 0
+for name in sorted(os.listdir(page_dir)):
+    data = open(os.path.join(page_dir, name), "rb").read()
+    packed = len(gzip.compress(data, 9))
+    raw += len(data)
+    total += packed
+    print(f"  {name}: {len(data) / 1e6:.2f} MB, {packed / 1e6:.2f} MB compressed")
+print(f"  download: {raw / 1e6:.2f} MB, {total / 1e6:.2f} MB compressed (gzip -9)")
+
+if failures:
+    print(f"test-web: {len(failures)} check(s) failed", file=sys.stderr)
+    sys.exit(1)
+print("test-web: ok")
