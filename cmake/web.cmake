@@ -22,6 +22,8 @@ endforeach()
 
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 add_executable(cockpit-rush ${WEB_SOURCES})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/framework/vhmanager.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             COCKPIT_VERSION="${PROJECT_VERSION}")
 target_include_directories(cockpit-rush PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(cockpit-rush SYSTEM PRIVATE ${COCKPIT_WEB_DEPS}/include/SDL2
                            ${COCKPIT_WEB_DEPS}/include/bullet ${COCKPIT_WEB_DEPS}/include ${_headers}
