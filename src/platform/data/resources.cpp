@@ -46,31 +46,23 @@ AssetFileReader& TheReader() {
     return reader;
 }
 
-// A program inside the build tree it came from (the game, a test, a benchmark): true for a developer's
-// build, false for a copy taken elsewhere.
-bool InBuildTree(const fs::path& programDir) {
-#ifdef COCKPIT_BUILD_DIR
-    std::error_code ec;
-    fs::path build = fs::weakly_canonical(COCKPIT_BUILD_DIR, ec);
-    fs::path dir = fs::weakly_canonical(programDir, ec);
-    if (ec || build.empty()) return false;
-    auto rel = dir.lexically_relative(build);
-    return !rel.empty() && *rel.begin() != "..";
-#else
-    (void)programDir;
-    return false;
-#endif
-}
+// A build tree marks itself with this file at its top (CMakeLists.txt writes it): its lines name the
+// folders a program inside the tree reads its assets from, the source assets first, then the generated
+// ones. The tree's programs sit in its top folder or one below (bench/, tools/); a copy taken anywhere
+// else finds no such file. So no path of the machine that built it is compiled into a program.
+constexpr const char* kBuildTreeFile = "cockpit-build-tree.txt";
 
-std::vector<fs::path> DevelopmentRoots() {
-    std::vector<fs::path> r;
-#ifdef COCKPIT_SOURCE_ASSETS
-    r.emplace_back(COCKPIT_SOURCE_ASSETS);
-#endif
-#ifdef COCKPIT_GENERATED_ASSETS
-    r.emplace_back(COCKPIT_GENERATED_ASSETS);
-#endif
-    return r;
+std::vector<fs::path> BuildTreeRoots(const fs::path& programDir) {
+    if (programDir.empty()) return {};
+    for (const fs::path& dir : {programDir, programDir.parent_path()}) {
+        std::ifstream in(dir / kBuildTreeFile);
+        if (!in) continue;
+        std::vector<fs::path> roots;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) roots.emplace_back(line);
+        return roots;
+    }
+    return {};
 }
 
 std::vector<fs::path> DefaultRoots() {
@@ -203,10 +195,8 @@ std::vector<fs::path> Resources::FindRoots(const fs::path& assetsDir, std::strin
         return {};
     }
     fs::path program = ProgramDir();
-    if (InBuildTree(program)) {
-        std::vector<fs::path> dev = DevelopmentRoots();
-        if (!dev.empty() && fs::is_directory(dev.front(), ec)) return dev;
-    }
+    std::vector<fs::path> dev = BuildTreeRoots(program);
+    if (!dev.empty() && fs::is_directory(dev.front(), ec)) return dev;
     fs::path beside = program / "assets";
     looked = beside.string();
     if (fs::is_directory(beside, ec) || HasIndex(beside)) return {beside};
