@@ -11,24 +11,31 @@
 
 namespace platform {
 
+namespace {
+// FNV-1a, twice with different seeds, for a 32-hex-digit identifier.
+std::string Hash(const std::string& id) {
+    auto fnv = [&](uint64_t h) {
+        for (unsigned char c : id) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    char out[33];
+    std::snprintf(out, sizeof out, "%016llx%016llx", (unsigned long long)fnv(14695981039346656037ull),
+                  (unsigned long long)fnv(0x84222325cbf29ce4ull));
+    return out;
+}
+}  // namespace
+
 std::string Device::UniqueIdentifier() {
     static const std::string cached = [] {
+        // QA stands for many phones on one desktop by naming each one.
+        if (const char* named = std::getenv("COCKPIT_DEVICE"); named && *named) return Hash(named);
         std::string id;
         for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
             std::ifstream in(path);
             if (in && std::getline(in, id) && !id.empty()) break;
             id.clear();
         }
-        if (id.empty()) id = "desktop";
-        // FNV-1a, twice with different seeds, for a 32-hex-digit identifier.
-        auto fnv = [&](uint64_t h) {
-            for (unsigned char c : id) h = (h ^ c) * 1099511628211ull;
-            return h;
-        };
-        char out[33];
-        std::snprintf(out, sizeof out, "%016llx%016llx", (unsigned long long)fnv(14695981039346656037ull),
-                      (unsigned long long)fnv(0x84222325cbf29ce4ull));
-        return std::string(out);
+        return Hash(id.empty() ? std::string("desktop") : id);
     }();
     return cached;
 }
@@ -72,15 +79,7 @@ const DeviceInfo& Device::Info() {
 std::string Device::AdvertisingId() {
     // Version-4 UUID layout over a hash of the device identifier with a salt of its own, so the two ids
     // cannot be told from each other.
-    std::string salted = "advertising:" + UniqueIdentifier();
-    auto fnv = [&](uint64_t x) {
-        for (unsigned char c : salted) x = (x ^ c) * 1099511628211ull;
-        return x;
-    };
-    char buf[33];
-    std::snprintf(buf, sizeof buf, "%016llx%016llx", (unsigned long long)fnv(14695981039346656037ull),
-                  (unsigned long long)fnv(0x84222325cbf29ce4ull));
-    std::string h = buf;
+    std::string h = Hash("advertising:" + UniqueIdentifier());
     h[12] = '4';
     h[16] = "89ab"[h[16] % 4];
     return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +

@@ -22,7 +22,8 @@ class Device {
     static std::string AdvertisingId();
 
     // A stable identifier of this device, the same on every run (on desktop: derived from the machine id,
-    // hashed so the raw id never leaves the machine).
+    // hashed so the raw id never leaves the machine; or from $COCKPIT_DEVICE, a name QA gives a run so one
+    // desktop stands for several phones).
     static std::string UniqueIdentifier();
 
     // The device's date and time. A desktop build can move the clock (tests, and replays of a later day).
