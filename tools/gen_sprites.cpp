@@ -201,6 +201,16 @@ Image Back() {  // an arrow pointing left
     return im;
 }
 
+Image ArrowDown() {  // a thick arrow pointing down, white on a dark edge (tinted by its image)
+    Image im(kIcon, kIcon);
+    const Rgba edge{0.1, 0.1, 0.12};
+    im.Draw(Capsule({64, 12}, {64, 70}, 19), edge);
+    im.Draw(Polygon({{12, 58}, {116, 58}, {64, 124}}), edge);
+    im.Draw(Capsule({64, 16}, {64, 70}, 13), kWhite);
+    im.Draw(Polygon({{26, 64}, {102, 64}, {64, 112}}), kWhite);
+    return im;
+}
+
 Image Settings() {  // a gear
     Image im(kIcon, kIcon);
     Shape gear = Circle(64, 64, 40);
@@ -919,6 +929,7 @@ int main(int argc, char** argv) {
         {"Charge", Charge},
         {"Skip", Skip},
         {"Back", Back},
+        {"ArrowDown", ArrowDown},
         {"Settings", Settings},
         {"Lock", Lock},
         {"Video", Video},

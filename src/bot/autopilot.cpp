@@ -8,6 +8,7 @@
 
 #include "flow/game.h"
 #include "hazards/boss.h"
+#include "levels/cam.h"
 #include "levels/map.h"
 #include "menus/menugame.h"
 #include "pilot/activator.h"
@@ -16,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/ui/uisystem.h"
 
 namespace Varnholt {
@@ -45,6 +47,12 @@ constexpr float kSinkTime = 0.7f;
 constexpr float kSwipeReach = 30;
 // A run to the gun is worth it for at least this much firing.
 constexpr float kMinShoot = 0.3f;
+
+// What a person adds to a walking bot's reaction before a run starts: the slowest decision and a thumb that
+// takes the knob to the rim.
+float HumanLag(const AutoPilot::HumanModel& m) {
+    return m.reactMax + 1 / m.knobSpeed;
+}
 
 Game* TheGame() {
     return Game::Current();
@@ -80,6 +88,7 @@ void AutoPilot::ReadScene() {
         if (!hurts && !item) continue;
         Bounds b = c->bounds();
         if (b.max().z < -kHalfZ || b.min().z > horizon) continue;
+        if (_human && !OnScreen(c)) continue;  // a person knows only what the screen shows
         Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y, b.max().y - m.y, b.min().z, b.max().z};
         if (!item) {
             t.wall = _sense.WallOf(c);
@@ -169,7 +178,7 @@ AutoPilot::Plan AutoPilot::Best() const {
         for (int i = 0; i < kCells && !any; ++i) any = allowed(r, i, false) || allowed(r, i, true);
         if (!any) charged[r] = true;
         float prevOut = r == 0 ? 0 : rows[r - 1].tOut;
-        float reaction = _walkOnly ? kWalkReaction : kReaction;
+        float reaction = !_walkOnly ? kReaction : _human ? kWalkReaction + HumanLag(_model) : kWalkReaction;
         float reach = kSideSpeed * std::max(0.f, rows[r].tIn - (r == 0 ? 0 : prevOut) - reaction);
         for (int j = 0; j < n; ++j) {
             int cj = j % kCells;
@@ -223,6 +232,13 @@ AutoPilot::Plan AutoPilot::Best() const {
 
 void AutoPilot::Begin() {
     End();
+    _wanted.clear();
+    _committed.clear();
+    _hasCommitted = false;
+    _decideAt = -1;
+    _knob = {0, 0};
+    _liftAt = _regrabAt = -1;
+    _lifted = false;
     _charging = false;
     _panelShown = false;
     _toggleCooldown = 0;
@@ -354,6 +370,10 @@ void AutoPilot::UseTools() {
 }
 
 void AutoPilot::WalkTo(const std::string& station) {
+    if (_human) {
+        HumanWalkTo(station);
+        return;
+    }
     Player* player = ThePlayer();
     Mecha* mecha = player ? player->mecha() : nullptr;
     if (!mecha || !mecha->Activator || !player->character) return;
@@ -372,10 +392,119 @@ void AutoPilot::WalkTo(const std::string& station) {
         Joystick(flat / len * std::clamp(len / 0.4f, 0.35f, 1.f));  // slower on the last steps
 }
 
+float AutoPilot::Draw(float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(_random);
+}
+
+bool AutoPilot::OnScreen(const Collider* c) const {
+    Camera* cam = VHBehaviour::CAM ? VHBehaviour::CAM->vhCamera.get() : nullptr;
+    if (!cam) return true;
+    Bounds b = c->bounds();
+    const float w = float(_engine.screenWidth()), h = float(_engine.screenHeight());
+    // The box round its corners in front of the camera meets the screen (a row wider than the road has
+    // every corner off to the sides and its middle in view).
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    bool any = false;
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 p{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                    i & 4 ? b.max().z : b.min().z};
+        glm::vec3 s = cam->WorldToScreenPoint(p);
+        if (s.z <= 0) continue;
+        any = true;
+        lo = glm::min(lo, glm::vec2(s));
+        hi = glm::max(hi, glm::vec2(s));
+    }
+    return any && hi.x >= 0 && lo.x <= w && hi.y >= 0 && lo.y <= h;
+}
+
+// A person at the joystick: a decision (which pad) lands a reaction time after what calls for it shows, and
+// a few of them go to a wrong pad, seen and put right a reaction time later. The thumb drags the knob at a
+// finite speed towards where the chosen spot (a random point of the pad's top) shows on the screen, eases
+// off on the last steps and lifts a little late; a pilot that ran off its pad is dragged back after another
+// reaction time.
+void AutoPilot::HumanWalkTo(const std::string& want) {
+    Player* player = ThePlayer();
+    Mecha* mecha = player ? player->mecha() : nullptr;
+    Camera* cam = VHBehaviour::CAM ? VHBehaviour::CAM->vhCamera.get() : nullptr;
+    if (!mecha || !mecha->Activator || !player->character || !cam) return;
+    Transform* root = mecha->Activator->transform();
+    const float now = Time::time();
+    auto stationOf = [&](const std::string& name) -> Activator* {
+        Transform* t = name.empty() ? nullptr : root->Find(name);
+        return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<Activator>()
+                                                         : nullptr;
+    };
+    if (want != _wanted || _decideAt < 0) {
+        _wanted = want;
+        _decideAt = now + Draw(_model.reactMin, _model.reactMax);
+    }
+    if ((!_hasCommitted || _committed != _wanted) && now >= _decideAt) {
+        std::string pick = _wanted;
+        if (!pick.empty() && Draw(0, 1) < _model.mistake) {
+            std::vector<std::string> others;
+            for (Transform* t : root->children())
+                if (t->gameObject()->activeInHierarchy() && t->gameObject()->GetComponent<Activator>() &&
+                    t->gameObject()->name() != pick)
+                    others.push_back(t->gameObject()->name());
+            if (!others.empty()) pick = others[_random() % others.size()];
+        }
+        PLOG_DEBUG("bot",
+                   "human: " << (pick.empty() ? "centre" : pick)
+                             << (pick != _wanted ? " (a slip: wanted " + _wanted + ")" : std::string()));
+        _committed = pick;
+        _hasCommitted = true;
+        if (Activator* a = stationOf(pick)) {
+            float r = a->PadRadius() * _model.aimSpread * std::sqrt(Draw(0, 1));
+            float angle = Draw(0, 6.2831853f);
+            _aim = a->PadCenter() + glm::vec3(std::cos(angle) * r, 0, std::sin(angle) * r);
+        } else {
+            _aim = root->position() + glm::vec3(Draw(-0.3f, 0.3f), 0, Draw(-0.3f, 0.3f));
+        }
+        _liftAt = _regrabAt = -1;
+        _lifted = false;
+        if (pick != _wanted)
+            _decideAt = now + Draw(_model.reactMin, _model.reactMax);  // the slip shows later
+    }
+    if (!_hasCommitted) return;
+    Activator* target = stationOf(_committed);
+    glm::vec3 feet = player->character->transform()->position();
+    bool there =
+        target ? target->activate() : glm::length(glm::vec2(feet.x - _aim.x, feet.z - _aim.z)) < 0.6f;
+    glm::vec3 fs = cam->WorldToScreenPoint(feet), as = cam->WorldToScreenPoint(_aim);
+    glm::vec2 d = glm::vec2(as) - glm::vec2(fs);
+    float px = glm::length(d);
+    // The screen's scale where the spot is, to judge the distance left as a person would.
+    float unit = glm::length(glm::vec2(cam->WorldToScreenPoint(_aim + glm::vec3(1, 0, 0))) - glm::vec2(as));
+    float dist = px / std::max(unit, 1.f);
+    if (_lifted) {
+        if (there) return;
+        if (_regrabAt < 0) _regrabAt = now + Draw(_model.reactMin, _model.reactMax);
+        if (now < _regrabAt) return;
+        _lifted = false;
+        _liftAt = _regrabAt = -1;
+    }
+    bool passed = _fingerDown && glm::length(_knob) > 0.05f && glm::dot(d, _knob) < 0;
+    if (_liftAt < 0 && (dist < 0.1f || passed || (there && dist < 0.3f)))
+        _liftAt = now + Draw(_model.releaseMin, _model.releaseMax);
+    if (_liftAt >= 0 && now >= _liftAt) {
+        PLOG_DEBUG("bot", "human: lifts " << dist << " from the spot" << (there ? ", on the pad" : ""));
+        _knob = {0, 0};
+        Joystick({0, 0});
+        _lifted = true;
+        return;
+    }
+    glm::vec2 goal = _liftAt >= 0 || px <= 0 ? _knob : d / px * std::clamp(dist / 0.6f, 0.35f, 1.f);
+    glm::vec2 step = goal - _knob;
+    float most = _model.knobSpeed * Time::deltaTime();
+    if (glm::length(step) > most) step *= most / glm::length(step);
+    _knob += step;
+    if (glm::length(_knob) > 1e-3f) Joystick(_knob);
+}
+
 void AutoPilot::SteerByWalking() {
     Player* player = ThePlayer();
     Plan plan = Best();
-    if (plan.charge && plan.chargeIn < kWalkChargeLead)
+    if (plan.charge && plan.chargeIn < kWalkChargeLead + (_human ? HumanLag(_model) : 0))
         _charging = true;
     else if (!plan.charge)
         _charging = false;

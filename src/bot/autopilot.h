@@ -2,15 +2,19 @@
 // AutoPilot: plays the level in progress through the player's own inputs. Each frame it reads the scene
 // (obstacles and pickups ahead, the map's offset, the mecha's mode) and presses and releases what a
 // player would: the joystick to walk the pilot onto a station, or the control panel's buttons.
+#include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "bot/hazardsense.h"
 
 namespace platform {
+class Collider;
 class Engine;
 class Input;
 }  // namespace platform
@@ -21,9 +25,20 @@ class Boss;
 
 class AutoPilot {
   public:
-    // walkOnly: the pilot is walked onto the stations with the joystick and nothing else is touched (no
-    // panel, no panel buttons); otherwise the panel drives the stations.
-    AutoPilot(platform::Engine& engine, bool walkOnly = false) : _engine(engine), _walkOnly(walkOnly) {}
+    // Walk: the pilot is walked onto the stations with the joystick and nothing else is touched (no panel,
+    // no panel buttons). Human: the same, played as a person plays (HumanModel). Panel: the panel drives the
+    // stations.
+    enum class Mode { Panel, Walk, Human };
+    // A person's limits, the same on every map (docs/levels.md lists them).
+    struct HumanModel {
+        float reactMin = 0.25f, reactMax = 0.45f;      // seconds from seeing to acting, drawn per decision
+        float releaseMin = 0.05f, releaseMax = 0.15f;  // a lift this late after the pilot reached its spot
+        float knobSpeed = 6;                           // joystick radii a second the thumb moves the knob
+        float mistake = 0.04f;                         // the share of decisions that pick a wrong pad
+        float aimSpread = 0.8f;                        // aims this far out on the pad's radius, at most
+    };
+    AutoPilot(platform::Engine& engine, Mode mode = Mode::Panel, uint32_t seed = 0)
+        : _engine(engine), _walkOnly(mode != Mode::Panel), _human(mode == Mode::Human), _random(seed) {}
 
     // A new level started (the game just entered Playing).
     void Begin();
@@ -80,6 +95,12 @@ class AutoPilot {
     // Walks the pilot to a station's pad (or, with an empty name, to the cockpit's centre, a spot off
     // every pad from where each pad is a straight run that crosses no other) and stands there.
     void WalkTo(const std::string& station);
+    // The human model's WalkTo: decides late and sometimes wrong, aims at a point of the pad's top, and drags
+    // the knob towards it as seen on the screen.
+    void HumanWalkTo(const std::string& station);
+    // Whether a collider shows on the screen (a person sees nothing else).
+    bool OnScreen(const platform::Collider* c) const;
+    float Draw(float lo, float hi);
     void SteerByWalking();
 
     // Pointer bookkeeping: a held panel button keeps its own pointer.
@@ -89,6 +110,19 @@ class AutoPilot {
 
     platform::Engine& _engine;
     bool _walkOnly = false;
+    bool _human = false;
+    HumanModel _model;
+    std::mt19937 _random;
+    // The human model's state: the station it wants (as last seen), the one it acts on, when the next
+    // decision lands, the point of the pad aimed at, the knob's offset and when the thumb lifts.
+    std::string _wanted, _committed;
+    bool _hasCommitted = false;
+    float _decideAt = 0;
+    glm::vec3 _aim{0};
+    glm::vec2 _knob{0};
+    float _liftAt = -1;
+    bool _lifted = false;
+    float _regrabAt = -1;
     bool _walking = false;
     bool _panelShown = false;
     bool _charging = false;

@@ -43,12 +43,20 @@ struct Result {
     std::string bonuses;  // the bonuses switched on for the level, by key
 };
 
+AutoPilot::Mode ModeOf(const std::string& bot) {
+    if (bot == "walk") return AutoPilot::Mode::Walk;
+    if (bot == "human") return AutoPilot::Mode::Human;
+    return AutoPilot::Mode::Panel;
+}
+
 class Runner {
   public:
     // takeOffers: bonuses offered at Home are taken; a validation declines them, so each map is judged as
     // it stands.
     Runner(App& app, bool takeOffers)
-        : _app(app), _pilot(app.engine(), app.options().bot == "walk"), _takeOffers(takeOffers) {}
+        : _app(app),
+          _pilot(app.engine(), ModeOf(app.options().bot), uint32_t(app.options().seed)),
+          _takeOffers(takeOffers) {}
 
     enum class Tick { Going, Ended, Stopped };
     // One decision before a frame of the app: Going while the level is on (the app runs its frame next);

@@ -47,6 +47,7 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::Map) {
         .Field("PlatformBoss", &Map::PlatformBoss)
         .Field("speedMecha", &Map::speedMecha)
         .Field("chase", &Map::chase)
-        .Field("isBoss", &Map::isBoss);
+        .Field("isBoss", &Map::isBoss)
+        .Field("hintStation", &Varnholt::Map::hintStation);
 }
 PLATFORM_REGISTER_COMPONENT(Varnholt::WinZone) {}

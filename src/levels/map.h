@@ -1,6 +1,8 @@
 #pragma once
 // Map: the root of a level's map template; when its copy starts it places the camera and announces the
 // start, on which the pilot creates the mecha and sets itself up and the progress strip shows.
+#include <string>
+
 #include "core/vhbehaviour.h"
 #include "platform/core/event.h"
 #include "platform/data/prefabref.h"
@@ -15,6 +17,9 @@ class Map : public VHBehaviour {
     float speedMecha = 4;
     bool chase = false;
     bool isBoss = false;
+    // On a level that teaches: the station whose pad the first level's hint points at (the one that avoids
+    // the first obstacle), by name; empty for none.
+    std::string hintStation;
 
     void Start() override;
     void OnTriggerEnter(platform::Collider* other) override;

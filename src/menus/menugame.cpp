@@ -13,6 +13,7 @@
 #include "levels/game_reads.h"
 #include "levels/map.h"
 #include "levels/skill.h"
+#include "pilot/activator.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "pilot/uijoystick.h"
@@ -22,6 +23,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/recttransform.h"
 #include "platform/ui/text.h"
 
 namespace Varnholt {
@@ -69,17 +71,30 @@ void MenuGame::Update() {
     if (Input::GetKeyDown("Escape")) tap(bBack.get());
 }
 
-// A new player sees a cockpit and no word on what to do: on the first level, until the pilot is first
-// moved (a drag, or the arrow and WASD keys that steer the same way), a line says how.
+// A new player sees a cockpit and no word on what to do, and does not connect a lever with a sidestep: on
+// the first level, until the pad that avoids the first obstacle has been used once in this launch, a line
+// says what it does and an arrow bobs over it.
 void MenuGame::UpdateHint() {
     if (!tHint) return;
-    if ((uiJoystick && uiJoystick->isPan()) || Input::GetKeyDown("Left") || Input::GetKeyDown("Right") ||
-        Input::GetKeyDown("Up") || Input::GetKeyDown("Down") || Input::GetKeyDown("A") ||
-        Input::GetKeyDown("D") || Input::GetKeyDown("W") || Input::GetKeyDown("S"))
-        _hintDone = true;
-    bool show = !_hintDone && GAME && GAME->state() == AGame::States::Playing && DATAMANAGER &&
+    Map* map = GAME ? GAME->map() : nullptr;
+    Mecha* mecha = PLAYER ? PLAYER->mecha() : nullptr;
+    Activator* station = nullptr;
+    if (map && !map->hintStation.empty() && mecha && mecha->Activator)
+        if (Transform* t = mecha->Activator->transform()->Find(map->hintStation))
+            station = t->gameObject()->GetComponent<Activator>();
+    if (station && station->timesOn() > 0 && GAME->state() == AGame::States::Playing) _hintDone = true;
+    bool show = !_hintDone && station && GAME->state() == AGame::States::Playing && DATAMANAGER &&
                 DATAMANAGER->GetLevel() == 1;
     if (tHint->gameObject()->activeSelf() != show) tHint->gameObject()->SetActive(show);
+    if (!iHintArrow) return;
+    if (iHintArrow->gameObject()->activeSelf() != show) iHintArrow->gameObject()->SetActive(show);
+    if (!show) return;
+    // The arrow's tip over the pad's top, bobbing: the HUD is in screen pixels, as the joystick's images.
+    Activator::ScreenRect pad = station->PadScreenRect();
+    float bob = (0.5f + 0.5f * std::sin(Time::unscaledTime() * 6.f)) * 30.f * ScreenScaleH();
+    auto* rect = iHintArrow->GetComponent<RectTransform>();
+    float half = rect ? 0.5f * rect->sizeDelta().y * ScreenScaleH() : 0.f;
+    iHintArrow->transform()->SetPosition({0.5f * (pad.min.x + pad.max.x), pad.max.y + half + bob, 0});
 }
 
 void MenuGame::InteractableButton() {
@@ -215,6 +230,7 @@ PLATFORM_REGISTER_COMPONENT(Varnholt::MenuGame) {
         .Field("chargeInfini", &MenuGame::chargeInfini)
         .Field("bSkip", &MenuGame::bSkip)
         .Field("tHint", &MenuGame::tHint)
+        .Field("iHintArrow", &MenuGame::iHintArrow)
         .ReadOnly("bomb", &MenuGame::bomb)
         .ReadOnly("charge", &MenuGame::charge);
 }

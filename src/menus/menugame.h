@@ -32,8 +32,10 @@ class MenuGame : public AMenu {
     platform::Ref<platform::Text> CounterBomb;    // shows `bomb`
     platform::Ref<platform::Text> CounterCharge;  // shows `charge`
     platform::Ref<platform::Button> bSkip;
-    // The first level's hint (drag to move the pilot), until the player first drags in this launch.
+    // The first level's hint: a line saying what the pad does and an arrow bobbing over the pad that
+    // avoids the first obstacle (the map's hintStation), until the player has used that pad once.
     platform::Ref<platform::Image> tHint;
+    platform::Ref<platform::Image> iHintArrow;
 
     int bomb() const { return _bomb; }
     void SetBomb(int v) { _bomb = v; }
@@ -69,7 +71,7 @@ class MenuGame : public AMenu {
     void StartCooldown(platform::Image* a, platform::Image* b);
 
     int _bomb = 0, _charge = 0;
-    bool _hintDone = false;  // the player has moved the pilot once in this launch
+    bool _hintDone = false;  // the player has used the hinted pad once in this launch
     void UpdateHint();
 };
 

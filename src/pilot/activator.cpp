@@ -126,6 +126,7 @@ void Activator::TurnOn() {
     if (commands) commands->transform()->SetLocalScale(scaler * 1.25f);
     Action();
     _activate = true;
+    ++_timesOn;
 }
 
 void Activator::EjectBomb() {

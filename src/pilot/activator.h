@@ -61,6 +61,8 @@ class Activator : public VHBehaviour {
 
     bool activate() const { return _activate; }
     int count() const { return _count; }
+    // How many times the station was turned on since the mecha was built.
+    int timesOn() const { return _timesOn; }
 
     void TurnOn();
     void TurnOff(bool switchButton);
@@ -86,6 +88,7 @@ class Activator : public VHBehaviour {
     platform::Color _padColor;
     float _padLight = 0;
     int _count = 0;
+    int _timesOn = 0;
     // Whether this station's boost or charge is counted in the pilot's boosts: a station adds its own
     // once while it is on and takes back exactly what it added, whatever toggles or panel presses come
     // in between, so a boost never outlives the station that holds it.

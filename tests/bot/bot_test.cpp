@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,27 @@ TEST_F(BotTest, WalkingBotBeatsEveryBossMap) {
             ASSERT_EQ(lines.size(), 1u) << out;
             EXPECT_EQ(lines[0].rfind("level 6 Boss" + std::to_string(boss) + " won", 0), 0u) << lines[0];
         }
+}
+
+// The human model (late decisions, a finger's drags, slips) wins the first level for nearly every seed, and
+// its draws come from the seed: runs of different seeds take different times.
+TEST_F(BotTest, TheHumanModelWinsTheFirstLevelForNearlyEverySeed) {
+    int won = 0;
+    std::set<std::string> times;
+    const std::regex line(R"(level 1 Map0 (won|lost) (\d+\.\d)s)");
+    for (int seed = 1; seed <= 20; ++seed) {
+        fs::remove_all(dir / "data");
+        std::string out;
+        ASSERT_EQ(Run("--autoplay 1 --bot human --seed " + std::to_string(seed), out), 0) << out;
+        std::vector<std::string> lines = Lines(out);
+        ASSERT_EQ(lines.size(), 1u) << out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[0], m, line)) << lines[0];
+        won += m[1] == "won";
+        times.insert(m[2]);
+    }
+    EXPECT_GE(won, 18) << "of 20";
+    EXPECT_GT(times.size(), 3u) << "the seed draws the human's delays and aims";
 }
 
 TEST_F(BotTest, ValidationFinishesEveryMap) {

@@ -3,6 +3,7 @@
 #include "core/scene_fixture.h"
 #include "hazards/boss.h"
 #include "levels/skill.h"
+#include "pilot/activator.h"
 #include "platform/anim/animator.h"
 #include "platform/input/input.h"
 #include "platform/services/simulatedads.h"
@@ -339,46 +340,55 @@ TEST_F(HudTest, EachEarnedSkillChangesTheNextLevels) {
     }
 }
 
-// The first level tells a new player how to move: the hint shows until the pilot is first moved (a drag
-// or a steering key), then stays away for the launch; it never shows on a later level.
-TEST_F(HudTest, TheFirstLevelsHintShowsUntilThePilotIsFirstMoved) {
-    struct Case {
-        const char* name;
-        bool drag;  // else a steering key
+// The first level tells a new player what to do: a line and an arrow over the pad that avoids the first
+// obstacle (the right lever) show until that pad has been used once; a drag elsewhere does not end them;
+// they stay away for the rest of the launch and never show on a later level.
+TEST_F(HudTest, TheFirstLevelsHintPointsAtItsPadUntilThatPadIsUsed) {
+    StartRun(1);
+    ASSERT_TRUE(hud()->tHint);
+    ASSERT_TRUE(hud()->iHintArrow);
+    auto shown = [&] {
+        bool text = hud()->tHint->gameObject()->activeInHierarchy();
+        EXPECT_EQ(hud()->iHintArrow->gameObject()->activeInHierarchy(), text)
+            << "the arrow goes with the line";
+        return text;
     };
-    for (Case c : {Case{"a drag", true}, Case{"the arrow key", false}}) {
-        SCOPED_TRACE(c.name);
-        StartRun(1);
-        ASSERT_TRUE(hud()->tHint);
-        auto shown = [&] { return hud()->tHint->gameObject()->activeInHierarchy(); };
-        EXPECT_FALSE(shown()) << "not at Home";
-        Play();
-        Frames(2);
-        EXPECT_TRUE(shown());
-        Frames(60);
-        EXPECT_TRUE(shown()) << "it waits for the player";
-        Input& input = engine->System<Input>();
-        if (c.drag) {
-            input.PointerDown(1, {270, 500});
-            Frames(1);
-            input.PointerMove(1, {200, 500});
-            Frames(3);
-            input.PointerUp(1, {200, 500});
-        } else {
-            input.KeyPress("Left");
-        }
-        Frames(2);
-        EXPECT_FALSE(shown()) << "gone once the pilot moved";
-        game()->SetState(States::Home);
-        Frames(1);
-        Play();
-        Frames(2);
-        EXPECT_FALSE(shown()) << "and for the rest of the launch";
-        EndRun();
-        std::filesystem::remove_all(dir);
-    }
+    EXPECT_FALSE(shown()) << "not at Home";
+    Play();
+    Frames(2);
+    ASSERT_TRUE(shown());
+    Transform* lever = mecha()->Activator->transform()->Find("LeverR");
+    ASSERT_TRUE(lever);
+    auto* station = lever->gameObject()->GetComponent<Activator>();
+    Activator::ScreenRect pad = station->PadScreenRect();
+    glm::vec3 arrow = hud()->iHintArrow->transform()->position();
+    EXPECT_NEAR(arrow.x, 0.5f * (pad.min.x + pad.max.x), 2.f) << "over the right lever's pad";
+    EXPECT_GT(arrow.y, pad.max.y) << "above it, pointing down at it";
+    EXPECT_LT(arrow.y, pad.max.y + 0.12f * engine->screenHeight()) << "close to it";
+    // A drag that runs the pilot elsewhere leaves the hint up.
+    Input& input = engine->System<Input>();
+    input.PointerDown(1, {270, 500});
+    Frames(1);
+    input.PointerMove(1, {200, 560});
+    Frames(10);
+    input.PointerUp(1, {200, 560});
+    Frames(30);
+    EXPECT_FALSE(station->activate());
+    EXPECT_TRUE(shown()) << "it waits for its pad";
+    // On the lever: gone.
+    player()->character->transform()->SetPosition(station->PadCenter());
+    Frames(3);
+    ASSERT_TRUE(station->activate());
+    EXPECT_FALSE(shown()) << "gone once its pad was used";
+    game()->SetState(States::Home);
+    Frames(1);
+    Play();
+    Frames(2);
+    EXPECT_FALSE(shown()) << "and for the rest of the launch";
+    EndRun();
+    std::filesystem::remove_all(dir);
     StartRun(2);
     Play();
     Frames(2);
-    EXPECT_FALSE(hud()->tHint->gameObject()->activeInHierarchy()) << "a later level needs no hint";
+    EXPECT_FALSE(shown()) << "a later level needs no hint";
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the normal level maps assets/Maps/Map0.json ... Map19.json, each adding at most one thing:
 
-  Map0  steer round blocks with the levers
+  Map0  steer round blocks with the levers (the first comes alone after 20 s; the hint points at its lever)
   Map1  boost on a long empty stretch
   Map2  the diver flies from the start: stay up over the low rows, dive under the arches
   Map3  charge through a cluster that fills the whole width
@@ -95,10 +95,10 @@ def piece_spawner(x, z):
     return obj(None, prefab="Prefabs/PieceSpawner", pos=(x, 0, z))
 
 
-def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha", exclude=None):
+def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha", exclude=None, hint=None):
     children = ground(length) + [obj("Course", children=contents),
                                  obj(None, prefab="Prefabs/WinZone", pos=(0, 0, length))]
-    comps = [comp("Map", mecha=asset(mecha), speedMecha=speed)]
+    comps = [comp("Map", mecha=asset(mecha), speedMecha=speed, hintStation=hint)]
     if exclude:
         # Bonuses that would skip what the level teaches: neither offered nor switched on here.
         comps.append(comp("ExcludeBonus", bonuses=exclude))
@@ -106,12 +106,14 @@ def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha", exclude=Non
 
 
 def map0():
-    # Rows of blocks with one wide gap that moves from side to side.
-    rows = [(40, [0]), (75, [-9, 9]), (110, [-12, 0]), (145, [0, 12]), (180, [-6, 8]), (215, [-10, 3])]
+    # The first block comes alone after 20 s, a little left of the mecha's lane: the right lever steps round
+    # it, and the hint points at that lever until it is used. Then rows of blocks with one wide gap that moves
+    # from side to side.
+    rows = [(80, [-2]), (125, [-9, 9]), (160, [-12, 0]), (195, [0, 12]), (230, [-6, 8]), (262, [-10, 3])]
     contents = []
     for z, xs in rows:
         contents += [block(x, z, w=7, h=11, d=3) for x in xs]
-    return make_map("Map0", 250, contents)
+    return make_map("Map0", 290, contents, hint="LeverR")
 
 
 def map1():

@@ -60,8 +60,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
     cli.add_option("--autoplay", o.autoplay, "a bot plays N levels")->check(CLI::NonNegativeNumber);
     cli.add_flag("--validate-levels", o.validateLevels,
                  "the bot plays every map and lists those it cannot finish");
-    cli.add_option("--bot", o.bot, "how the bot plays: walk (the pilot with the joystick only) or panel")
-        ->check(CLI::IsMember({"walk", "panel"}));
+    cli.add_option("--bot", o.bot,
+                   "how the bot plays: walk (the pilot with the joystick only), panel, or human (walks as a "
+                   "person does: late, with a finger, missing sometimes)")
+        ->check(CLI::IsMember({"walk", "panel", "human"}));
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG (or JPEG for .jpg/.jpeg)")
         ->check(CLI::Validator(
             [](std::string& path) -> std::string {

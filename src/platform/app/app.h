@@ -25,7 +25,7 @@ struct AppOptions {
     std::string script;
     int autoplay = 0;
     bool validateLevels = false;
-    std::string bot = "panel";  // how the bot plays: walk (the pilot only) or panel
+    std::string bot = "panel";  // how the bot plays: walk (the pilot only), panel or human (a person's model)
     std::string screenshot;
     std::string dumpState;
     std::string logCategories;
