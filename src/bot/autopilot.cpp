@@ -689,6 +689,9 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
             if (!chase) safe.push_back({lever, due - 0.05f});
         }
     }
+    // A person gets there later than a run takes (a decision, a thumb): it sets off earlier, as it learns to.
+    if (_human)
+        for (Safe& c : safe) c.by -= HumanLag(_model);
     std::string want = "Gun";
     if (!safe.empty()) {
         // Shoot while there is time to run to the gun, fire a little and be on a safe pad by its time.

@@ -291,11 +291,12 @@ def map19():
 # standing boss waits 24 ahead (its attacks reach the mecha's hull, flying takes the mecha over them); the
 # turning one starts looking away, turns to the mecha and attacks more often; in the chase the mecha backs
 # away (speed -5) and the boss walks after it at 6, closing in at 1 a second from 45 ahead.
-def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
+def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, life=100, items=()):
+    tuning = {k: v for k, v in (("delayAttack", delay), ("life", life)) if v != {"delayAttack": 4, "life": 100}[k]}
     arena = obj("PlatformBoss", pos=(0, 0, boss_z), children=[
         obj("Floor", pos=(0, -0.45, 0), scale=(30, 1, 30), components=[mesh("Cylinder", "#5A4A52")]),
         obj(None, prefab="Prefabs/Boss", rot=(0, 180 + turn, 0),
-            overrides={"": {"components": {"Boss": {"delayAttack": delay}}}} if delay != 4 else None)])
+            overrides={"": {"components": {"Boss": tuning}}} if tuning else None)])
     length = 500 if chase else 120
     children = [obj("Ground", pos=(0, -0.5, (boss_z - length) / 2 if chase else 20), scale=(80, 1, length + 60),
                     components=[mesh("Cube", "#4A5A44")]), arena]
@@ -307,8 +308,8 @@ def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, items=()):
 
 
 def boss_maps():
-    return [boss_map("Boss0", 24), boss_map("Boss1", 24, turn=120, delay=2.5),
-            boss_map("Boss2", 45, speed=-5, chase=True, delay=3)]
+    return [boss_map("Boss0", 24), boss_map("Boss1", 24, turn=120, delay=4, life=110),
+            boss_map("Boss2", 45, speed=-5, chase=True, delay=4, life=190)]
 
 
 def rock_line(z):
