@@ -14,16 +14,20 @@ import subprocess
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.request
 
 import websocket  # Debian's python3-websocket
 
 
 class StaticServer:
-    """Serves a folder on loopback, as any static web server would (no special headers)."""
+    """Serves a folder on loopback, as any static web server would (no special headers). With `api`
+    ("http://127.0.0.1:PORT"), requests under /v are passed on to that server, as a site that serves the
+    page and its games API from one address does."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, api=None):
         handler = functools.partial(_QuietHandler, directory=folder)
+        _QuietHandler.api = api
         self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
         self._server.daemon_threads = True
         self.port = self._server.server_address[1]
@@ -41,8 +45,31 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
                       ".data": "application/octet-stream"}
 
+    api = None
+
     def log_message(self, *args):
         pass
+
+    def _pass_on(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        req = urllib.request.Request(self.api + self.path, data=body or None, method=self.command,
+                                     headers={k: v for k, v in self.headers.items()
+                                              if k.lower() in ("content-type",)})
+        try:
+            with urllib.request.urlopen(req, timeout=30) as r:
+                status, data, kind = r.status, r.read(), r.headers.get("Content-Type", "")
+        except urllib.error.HTTPError as e:
+            status, data, kind = e.code, e.read(), e.headers.get("Content-Type", "")
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_POST(self):
+        if self.api and self.path.startswith("/v"):
+            return self._pass_on()
+        self.send_error(405)
 
 
 class Browser:
@@ -74,7 +101,13 @@ class Browser:
     def new_page(self):
         req = urllib.request.Request(f"http://127.0.0.1:{self._port}/json/new?about:blank", method="PUT")
         target = json.load(urllib.request.urlopen(req, timeout=10))
-        return Page(target["webSocketDebuggerUrl"], self.width, self.height)
+        page = Page(target["webSocketDebuggerUrl"], self.width, self.height)
+        page.target_id = target["id"]
+        return page
+
+    def bring_to_front(self, page):
+        """Shows `page`'s tab; the tab shown before is hidden (its page's visibility turns "hidden")."""
+        urllib.request.urlopen(f"http://127.0.0.1:{self._port}/json/activate/{page.target_id}", timeout=10)
 
     def close(self):
         self._proc.terminate()

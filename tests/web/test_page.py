@@ -4,15 +4,17 @@ built page from a static server and checks what a player and a developer would s
 - the bot's lines through the page's address (?autoplay=3&seed=1) are the native build's
   (--headless --autoplay 3 --seed 1), for both ways the bot plays;
 - Home shows, and a finger (touch events) takes the PLAY button and runs the pilot;
-- progress is kept across two loads of the page (level 2 after a won level 1);
+- progress is kept across two loads of the page (level 2 after a won level 1), and the session of that
+  run reaches a real games-API receiver through the browser's fetch;
 - the time to the first frame and the compressed size of the download, printed for docs/web.md.
 
-Usage: test_page.py PAGE_DIR NATIVE_BINARY OUT_DIR (screenshots go to OUT_DIR).
+Usage: test_page.py PAGE_DIR NATIVE_BUILD_DIR OUT_DIR (screenshots go to OUT_DIR).
 """
 import contextlib
 import gzip
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,7 +22,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, StaticServer  # noqa: E402
 
-page_dir, native, out_dir = sys.argv[1:4]
+page_dir, native_dir, out_dir = sys.argv[1:4]
+native = os.path.join(native_dir, "cockpit-rush")
+receiver = os.path.join(native_dir, "cockpit-games-api")
 os.makedirs(out_dir, exist_ok=True)
 failures = []
 
@@ -57,11 +61,11 @@ def first_frame_ms(page):
 
 @contextlib.contextmanager
 def fresh_page():
-    """A tab of a browser with a profile of its own (a first visit: no saves)."""
+    """A tab of a browser with a profile of its own (a first visit: no saves), and its browser."""
     browser = Browser()
     try:
         page = browser.new_page()
-        yield page
+        yield page, browser
         page.close()
     finally:
         browser.close()
@@ -71,12 +75,25 @@ def errors(page):
     return [t for t in (x for _, x in page.console) if t.startswith("[error]")] + page.exceptions
 
 
-server = StaticServer(page_dir)
+# The games API: the real receiver on loopback, behind the page's own server (same site: no CORS).
+sessions_dir = tempfile.mkdtemp(prefix="cockpit-web-api-")
+sessions_db = os.path.join(sessions_dir, "sessions.db")
+api = subprocess.Popen([receiver, "--port", "0", "--db", sessions_db], stdout=subprocess.PIPE, text=True)
+listening = api.stdout.readline()  # "cockpit-games-api: listening on http://127.0.0.1:PORT/v6/..."
+api_base = listening.split("listening on ")[1].split("/v")[0]
+
+
+def sessions_stored():
+    r = subprocess.run([receiver, "--report", "--db", sessions_db], capture_output=True, text=True)
+    return json.loads(r.stdout).get("sessions", 0) if r.returncode == 0 else 0
+
+
+server = StaticServer(page_dir, api=api_base)
 try:
     # The bot's lines, each run on a fresh profile as the native run has a fresh data folder.
     for query, extra in (("autoplay=3&seed=1", ()), ("autoplay=3&seed=1&bot=walk", ("--bot", "walk"))):
         want = native_lines(*extra)
-        with fresh_page() as page:
+        with fresh_page() as (page, browser):
             page.navigate(server.url("index.html?" + query))
             got = bot_lines(page)
             print(f"  native: {want}\n  web:    {got}")
@@ -84,9 +101,10 @@ try:
             check(page.evaluate("window.cockpitExit") == 0, f"?{query}: the run ends with exit code 0")
             check(not errors(page), f"?{query}: no errors on the console {errors(page)[:3]}")
 
-    # Home on a first visit, then a finger: a tap on PLAY starts the level, a drag runs the pilot.
-    with fresh_page() as page:
-        page.navigate(server.url("index.html"))
+    # Home on a first visit, then a finger: a tap on PLAY starts the level, a drag runs the pilot. Then
+    # the page goes to the background (another tab in front) and comes back.
+    with fresh_page() as (page, browser):
+        page.navigate(server.url("index.html?games-api=/v"))
         ms = first_frame_ms(page)
         print(f"  time to the first frame: {ms} ms")
         page.pump(2)
@@ -112,13 +130,39 @@ try:
         # The pilot's feet on the screen, in the canvas's pixels with y up: the finger went up and right.
         check(after[0] - before[0] > 20 and after[1] - before[1] > 20,
               f"a finger dragged up and right runs the pilot that way on the screen ({before} -> {after})")
+        # Hidden, the app is in the background: the session is posted at once (the receiver has it while
+        # the page is still hidden); shown again, the level goes on.
+        stored = sessions_stored()
+        other = browser.new_page()
+        browser.bring_to_front(other)
+        page.wait_for(lambda t: page.evaluate("document.visibilityState") == "hidden", 10, "the page hidden")
+        for _ in range(50):
+            if sessions_stored() > stored:
+                break
+            page.pump(0.2)
+        check(sessions_stored() == stored + 1, "a hidden page posts its session (the app's background)")
+        browser.bring_to_front(page)
+        page.wait_for(lambda t: page.evaluate("document.visibilityState") == "visible", 10, "the page shown")
+        t0 = state(page)["time"]
+        page.pump(1)
+        s = state(page)
+        check(s["state"] == "Playing" and s["time"] > t0, f"shown again, the level goes on ({s['state']}, "
+              f"game time {t0:.2f} -> {s['time']:.2f} s)")
+        other.close()
         check(not errors(page), f"play: no errors on the console {errors(page)[:3]}")
 
-    # Progress across two loads: the bot wins level 1, and the next visit opens at level 2.
-    with fresh_page() as page:
-        page.navigate(server.url("index.html?autoplay=1&seed=1"))
+    # Progress across two loads: the bot wins level 1, and the next visit opens at level 2. The run's
+    # session is posted to the games API (on the page's own site) as the run quits.
+    with fresh_page() as (page, browser):
+        stored = sessions_stored()
+        page.navigate(server.url("index.html?autoplay=1&seed=1&games-api=/v"))
         lines = bot_lines(page)
         check(len(lines) == 1 and " won " in lines[0], f"the bot won level 1 ({lines})")
+        for _ in range(50):
+            if sessions_stored() > stored:
+                break
+            page.pump(0.2)
+        check(sessions_stored() == stored + 1, f"the run's session reached the receiver as it quit")
         page.navigate(server.url("index.html"))
         first_frame_ms(page)
         page.pump(2)
@@ -127,6 +171,9 @@ try:
         check(s.get("level") == 2, f"the next load opens at level 2 (level {s.get('level')})")
 finally:
     server.close()
+    api.terminate()
+    api.wait()
+    shutil.rmtree(sessions_dir, ignore_errors=True)
 
 # What a player downloads: the page's files compressed as a static server would send them (gzip).
 total = raw = 0

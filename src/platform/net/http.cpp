@@ -1,6 +1,10 @@
 #include "platform/net/http.h"
 
-// A page's requests go through the browser's fetch instead (http_web.cpp); the escaping below serves both.
+#include "platform/core/time.h"
+#include "platform/net/http_book.h"
+
+// A page's requests go through the browser's fetch instead (http_web.cpp); the request book and the calls
+// below the client serve both.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
@@ -15,7 +19,6 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/core/time.h"
 #endif
 
 namespace platform {
@@ -67,16 +70,6 @@ class Client {
         if (_multi) curl_multi_cleanup(_multi);
         curl_global_cleanup();
     }
-
-    // Main thread: what it knows of each request (its answer once Poll has seen it finish).
-    struct Entry {
-        bool done = false;
-        HttpResponse response;
-    };
-    std::map<Http::Id, Entry> entries;
-    Http::Id next = 1;
-    uint64_t polledFrame = ~uint64_t(0);
-    bool sent = false;  // a request was handed over since the last poll
 
     bool ready() const { return _multi != nullptr; }
 
@@ -199,8 +192,9 @@ Client& client() {
 
 Http::Id Http::Send(HttpRequest request) {
     Client& c = client();
-    Id id = c.next++;
-    Client::Entry& entry = c.entries[id];
+    HttpBook& book = HttpBook::Get();
+    Id id = book.next++;
+    HttpBook::Entry& entry = book.entries[id];
     CURL* e = c.ready() ? curl_easy_init() : nullptr;
     if (!e) {
         entry.done = true;
@@ -236,51 +230,27 @@ Http::Id Http::Send(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
     c.Start(std::move(t));
-    c.sent = true;
+    book.sent = true;
     return id;
 }
 
-void Http::PollFrame() {
-    // Several owners poll (requests, the reachability probe): one look a frame is enough.
-    Client& c = client();
-    uint64_t frame = Time::frameCount();
-    if (frame == c.polledFrame && !c.sent) return;
-    c.polledFrame = frame;
-    Poll();
-}
-
 void Http::Poll() {
-    Client& c = client();
-    c.sent = false;
-    for (auto& [id, response] : c.TakeFinished()) {
-        auto it = c.entries.find(id);
-        if (it == c.entries.end()) continue;  // cancelled meanwhile
+    HttpBook& book = HttpBook::Get();
+    book.sent = false;
+    for (auto& [id, response] : client().TakeFinished()) {
+        auto it = book.entries.find(id);
+        if (it == book.entries.end()) continue;  // cancelled meanwhile
         it->second.done = true;
         it->second.response = std::move(response);
     }
 }
 
-bool Http::IsDone(Id id) {
-    auto& e = client().entries;
-    auto it = e.find(id);
-    return it != e.end() && it->second.done;
-}
-
-std::optional<HttpResponse> Http::Take(Id id) {
-    auto& e = client().entries;
-    auto it = e.find(id);
-    if (it == e.end() || !it->second.done) return std::nullopt;
-    HttpResponse r = std::move(it->second.response);
-    e.erase(it);
-    return r;
-}
-
 void Http::Cancel(Id id) {
-    Client& c = client();
-    auto it = c.entries.find(id);
-    if (it == c.entries.end()) return;
-    if (!it->second.done) c.Abandon(id);
-    c.entries.erase(it);
+    auto& entries = HttpBook::Get().entries;
+    auto it = entries.find(id);
+    if (it == entries.end()) return;
+    if (!it->second.done) client().Abandon(id);
+    entries.erase(it);
 }
 
 void Http::Drain(int milliseconds) {
@@ -293,13 +263,42 @@ void Http::Drain(int milliseconds) {
     }
 }
 
-std::size_t Http::inFlight() {
-    std::size_t n = 0;
-    for (auto& [id, e] : client().entries) n += e.done ? 0 : 1;
-    return n;
+#endif  // __EMSCRIPTEN__
+
+HttpBook& HttpBook::Get() {
+    static HttpBook book;
+    return book;
 }
 
-#endif  // __EMSCRIPTEN__
+void Http::PollFrame() {
+    // Several owners poll (requests, the reachability probe): one look a frame is enough.
+    HttpBook& book = HttpBook::Get();
+    uint64_t frame = Time::frameCount();
+    if (frame == book.polledFrame && !book.sent) return;
+    book.polledFrame = frame;
+    Poll();
+}
+
+bool Http::IsDone(Id id) {
+    auto& e = HttpBook::Get().entries;
+    auto it = e.find(id);
+    return it != e.end() && it->second.done;
+}
+
+std::optional<HttpResponse> Http::Take(Id id) {
+    auto& e = HttpBook::Get().entries;
+    auto it = e.find(id);
+    if (it == e.end() || !it->second.done) return std::nullopt;
+    HttpResponse r = std::move(it->second.response);
+    e.erase(it);
+    return r;
+}
+
+std::size_t Http::inFlight() {
+    std::size_t n = 0;
+    for (auto& [id, e] : HttpBook::Get().entries) n += e.done ? 0 : 1;
+    return n;
+}
 
 std::string Http::Escape(std::string_view value) {
     static const char* hex = "0123456789ABCDEF";

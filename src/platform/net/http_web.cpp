@@ -13,28 +13,16 @@
 #include <map>
 #include <string>
 
-#include "platform/core/time.h"
 #include "platform/net/http.h"
+#include "platform/net/http_book.h"
 
 namespace platform {
 namespace {
 
-struct Entry {
-    bool finished = false;  // the browser answered; done from the next Poll
-    bool done = false;
-    HttpResponse response;
-};
-
-struct Client {
-    std::map<Http::Id, Entry> entries;
-    Http::Id next = 1;
-    uint64_t polledFrame = ~uint64_t(0);
-    bool sent = false;
-};
-
-Client& client() {
-    static Client c;
-    return c;
+// Answers the browser delivered since the last Poll.
+std::map<Http::Id, HttpResponse>& Finished() {
+    static std::map<Http::Id, HttpResponse> finished;
+    return finished;
 }
 
 // Headers travel as "name\nvalue\n" pairs.
@@ -97,76 +85,52 @@ EM_JS(void, web_fetch_abort, (double id), {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void cockpit_http_done(double id, int status, const char* body, int length,
                                                        const char* error) {
-    auto& entries = platform::client().entries;
-    auto it = entries.find(platform::Http::Id(id));
-    if (it == entries.end()) return;
-    it->second.finished = true;
-    it->second.response.status = status;
-    it->second.response.body.assign(body, size_t(length));
-    it->second.response.error = error;
+    platform::HttpResponse r;
+    r.status = status;
+    r.body.assign(body, size_t(length));
+    r.error = error;
+    platform::Finished()[platform::Http::Id(id)] = std::move(r);
 }
 
 namespace platform {
 
 Http::Id Http::Send(HttpRequest request) {
-    Client& c = client();
-    Id id = c.next++;
-    c.entries[id];
+    HttpBook& book = HttpBook::Get();
+    Id id = book.next++;
+    book.entries[id];
     std::string headers;
     for (auto& [name, value] : request.headers) headers += name + "\n" + value + "\n";
     web_fetch(double(id), request.method.c_str(), request.url.c_str(), headers.c_str(), request.body.data(),
               int(request.body.size()), int(request.timeoutMs));
-    c.sent = true;
+    book.sent = true;
     return id;
 }
 
-void Http::PollFrame() {
-    // Several owners poll (requests, the reachability probe): one look a frame is enough.
-    Client& c = client();
-    uint64_t frame = Time::frameCount();
-    if (frame == c.polledFrame && !c.sent) return;
-    c.polledFrame = frame;
-    Poll();
-}
-
 void Http::Poll() {
-    Client& c = client();
-    c.sent = false;
-    for (auto& [id, e] : c.entries)
-        if (e.finished) e.done = true;
-}
-
-bool Http::IsDone(Id id) {
-    auto& e = client().entries;
-    auto it = e.find(id);
-    return it != e.end() && it->second.done;
-}
-
-std::optional<HttpResponse> Http::Take(Id id) {
-    auto& e = client().entries;
-    auto it = e.find(id);
-    if (it == e.end() || !it->second.done) return std::nullopt;
-    HttpResponse r = std::move(it->second.response);
-    e.erase(it);
-    return r;
+    HttpBook& book = HttpBook::Get();
+    book.sent = false;
+    for (auto& [id, response] : Finished()) {
+        auto it = book.entries.find(id);
+        if (it == book.entries.end()) continue;  // cancelled meanwhile
+        it->second.done = true;
+        it->second.response = std::move(response);
+    }
+    Finished().clear();
 }
 
 void Http::Cancel(Id id) {
-    Client& c = client();
-    auto it = c.entries.find(id);
-    if (it == c.entries.end()) return;
-    if (!it->second.finished) web_fetch_abort(double(id));
-    c.entries.erase(it);
+    auto& entries = HttpBook::Get().entries;
+    auto it = entries.find(id);
+    if (it == entries.end()) return;
+    if (!it->second.done) web_fetch_abort(double(id));
+    Finished().erase(id);
+    entries.erase(it);
 }
 
+// Answers arrive between the page's frames only: nothing to wait for here (a POST sent with keepalive
+// leaves even if the page goes).
 void Http::Drain(int) {
     Poll();
-}
-
-std::size_t Http::inFlight() {
-    std::size_t n = 0;
-    for (auto& [id, e] : client().entries) n += e.done ? 0 : 1;
-    return n;
 }
 
 }  // namespace platform
