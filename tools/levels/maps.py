@@ -107,12 +107,14 @@ def make_map(name, length, contents, speed=4, mecha="Prefabs/Mecha", exclude=Non
 
 def map0():
     # The first block comes alone after 20 s, a little left of the mecha's lane: the right lever steps round
-    # it, and the hint points at that lever until it is used. Then rows of blocks with one wide gap that moves
-    # from side to side.
-    rows = [(80, [-2]), (125, [-9, 9]), (160, [-12, 0]), (195, [0, 12]), (230, [-6, 8]), (262, [-10, 3])]
+    # it, and the hint points at that lever until it is used. Then rows of two blocks with one gap, 9 to 12
+    # wide (the mecha is 7), that moves from side to side by at most 16 between rows 35 apart: every row is
+    # passed with the levers alone, with time to spare for a newcomer's late start.
+    rows = [(80, [(-2, 7)]), (125, [(-11, 10), (11, 10)]), (160, [(0, 10), (17, 6)]),
+            (195, [(3, 10), (-16, 6)]), (230, [(-6, 10), (14, 8)]), (265, [(4, 8), (-14, 8)])]
     contents = []
-    for z, xs in rows:
-        contents += [block(x, z, w=7, h=11, d=3) for x in xs]
+    for z, blocks in rows:
+        contents += [block(x, z, w=w, h=11, d=3) for x, w in blocks]
     return make_map("Map0", 290, contents, hint="LeverR")
 
 
