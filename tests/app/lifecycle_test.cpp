@@ -17,6 +17,7 @@
 #include "core/registry_reset.h"
 #include "pilot/player.h"
 #include "platform/app/app.h"
+#include "platform/audio/audiosystem.h"
 #include "platform/core/core.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
@@ -173,6 +174,26 @@ TEST(Lifecycle, ThirtySecondsInTheBackgroundChangeNothingAndPlayGoesOnFromThere)
             EXPECT_EQ(saved, scriptSaved);
         }
     }
+}
+
+// A phone's trip to the background stops the sound device itself, not only the voices, and the way back
+// starts it again before play goes on (a real device here: OpenAL's null driver, which nobody hears).
+TEST(Lifecycle, TheSoundDeviceStopsInTheBackgroundAndRunsAgainOnReturn) {
+    GameRun run("device");
+    auto& audio = run.app->engine().System<AudioSystem>();
+    audio.UseDevice();
+    ASSERT_EQ(audio.output(), AudioSystem::Output::Device);
+    run.Play();
+    EXPECT_FALSE(audio.devicePaused());
+    Push(SDL_APP_WILLENTERBACKGROUND), Push(SDL_APP_DIDENTERBACKGROUND);
+    run.Seconds(1);
+    EXPECT_TRUE(audio.paused());
+    EXPECT_TRUE(audio.devicePaused());
+    Push(SDL_APP_WILLENTERFOREGROUND), Push(SDL_APP_DIDENTERFOREGROUND);
+    run.Seconds(1);
+    EXPECT_FALSE(audio.devicePaused());
+    EXPECT_FALSE(audio.paused());
+    EXPECT_EQ(run.State()["state"], "Playing");
 }
 
 TEST(Lifecycle, EveryWayOfQuittingEndsTheRunAndSavesTheSame) {

@@ -85,6 +85,13 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
     cli.add_option("--fps", o.fps,
                    "windowed: at most N frames a second where the display has no vsync; 0: no cap")
         ->check(CLI::Range(0, 1000));
+    cli.add_option("--safe-area", o.safeArea,
+                   "TOP,BOTTOM,LEFT,RIGHT pixels the interface keeps clear of, as a phone's notch would")
+        ->check([](const std::string& text) {
+            SafeArea a;
+            std::string why;
+            return ParseSafeArea(text, a, why) ? std::string() : why;
+        });
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
@@ -109,6 +116,27 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
         if (!ParsePrefAssignment(p, a, error)) return 2;
     }
     return 0;
+}
+
+bool ParseSafeArea(const std::string& text, SafeArea& out, std::string& error) {
+    int v[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = i < 3 ? text.find(',', at) : text.size();
+        if (end == std::string::npos) end = text.size();
+        auto [ptr, ec] = std::from_chars(text.data() + at, text.data() + end, v[i]);
+        if (ec != std::errc() || ptr != text.data() + end || end == at || v[i] < 0) {
+            error = "--safe-area " + text + ": expected TOP,BOTTOM,LEFT,RIGHT in whole pixels, none below 0";
+            return false;
+        }
+        at = end + 1;
+    }
+    if (at != text.size() + 1) {
+        error = "--safe-area " + text + ": expected TOP,BOTTOM,LEFT,RIGHT in whole pixels, none below 0";
+        return false;
+    }
+    out = SafeArea{v[2], v[3], v[0], v[1]};
+    return true;
 }
 
 bool ParsePrefAssignment(const std::string& text, PrefAssignment& out, std::string& error) {
@@ -203,6 +231,11 @@ bool App::Start(std::string& error) {
     EngineSettings settings;
     settings.headless = _options.headless;
     _engine = std::make_unique<Engine>(settings);
+    // SDL 2 reports no safe area (a notch); the phone build is to pass the activity's insets, and QA can
+    // try a layout around one with --safe-area.
+    SafeArea insets;
+    if (std::string why; !_options.safeArea.empty() && ParseSafeArea(_options.safeArea, insets, why))
+        _engine->SetSafeArea(insets);
     // Sound follows the application: silent in the background, mixed into a file when asked.
     _engine->onApplicationPause.AddListener(
         [this](bool paused) { _engine->System<AudioSystem>().SetPaused(paused); });

@@ -39,12 +39,17 @@ struct AppOptions {
     bool offscreenWindow = false;
     std::string ads;  // the simulated ad service: fill=F,latency=S,fail=KIND
     int fps = 60;     // windowed runs without vsync: frames a second at most; 0: no cap
+    // Insets in pixels kept clear of the interface, as a notch would take them: "TOP,BOTTOM,LEFT,RIGHT".
+    std::string safeArea;
 };
 
 // Parses the command line. Returns 0 to go on, -1 when the help or `versionLine` (-v, --version) was
 // shown (exit 0), or an exit code for a bad argument with one clear line written to `error`.
 int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error,
                      const std::string& versionLine = {});
+
+// "--safe-area TOP,BOTTOM,LEFT,RIGHT": four whole numbers of pixels, none below 0. False with a reason.
+bool ParseSafeArea(const std::string& text, SafeArea& out, std::string& error);
 
 // A "--pref" entry: KEY=int:V | KEY=float:V | KEY=string:V. False with a reason on a malformed entry.
 struct PrefAssignment {

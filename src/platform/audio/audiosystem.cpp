@@ -65,6 +65,9 @@ struct AudioSystem::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
+    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
+    bool devicePaused = false;
 
     bool captureWanted = false;
     std::string capturePath;
@@ -127,6 +130,26 @@ struct AudioSystem::Impl {
         }
         output = Output::Device;
         PLOG_DEBUG("audio", "device: " << alcGetString(device, ALC_DEVICE_SPECIFIER));
+        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            pauseDevice =
+                reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+            resumeDevice =
+                reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        }
+        if (allPaused) PauseDevice(true);  // opened while the app is away
+    }
+
+    // Stops or restarts the device's mixing; a device without the extension keeps running silently.
+    void PauseDevice(bool pause) {
+        if (output != Output::Device || !pauseDevice || !resumeDevice || devicePaused == pause) return;
+        alcGetError(device);
+        (pause ? pauseDevice : resumeDevice)(device);
+        if (ALCenum err = alcGetError(device); err != ALC_NO_ERROR) {
+            PLOG_WARN("audio", "the sound device could not be " << (pause ? "paused" : "resumed")
+                                                                << " (ALC error " << err << ")");
+            return;
+        }
+        devicePaused = pause;
     }
 
 #ifdef __EMSCRIPTEN__
@@ -196,6 +219,9 @@ struct AudioSystem::Impl {
         context = nullptr;
         if (device) alcCloseDevice(device);
         device = nullptr;
+        pauseDevice = nullptr;
+        resumeDevice = nullptr;
+        devicePaused = false;
 #ifndef __EMSCRIPTEN__
         if (captureFile) sf_close(captureFile);  // completes the WAV header
 #endif
@@ -411,6 +437,14 @@ void AudioSystem::UseSilence() {
     m.output = Output::Silent;
 }
 
+void AudioSystem::UseDevice() {
+    Impl& m = *_impl;
+    if (m.output == Output::Device) return;
+    m.Close();
+    m.captureWanted = false;
+    m.EnsureOpen();
+}
+
 const std::vector<float>& AudioSystem::capturedSamples() const {
     return _impl->captured;
 }
@@ -513,6 +547,8 @@ void AudioSystem::SetPaused(bool paused) {
     if (m.allPaused == paused) return;
     m.allPaused = paused;
     m.MakeCurrent();
+    // Sources hold first, then the device stops; on the way back the device runs before they resume.
+    if (!paused) m.PauseDevice(false);
     for (auto& [id, v] : m.voices) {
         if (v.paused) continue;
         if (paused) {
@@ -521,10 +557,14 @@ void AudioSystem::SetPaused(bool paused) {
             m.Resume(v);
         }
     }
+    if (paused) m.PauseDevice(true);
 }
 
 bool AudioSystem::paused() const {
     return _impl->allPaused;
+}
+bool AudioSystem::devicePaused() const {
+    return _impl->devicePaused;
 }
 
 bool AudioSystem::VoicePlaying(uint32_t voice) const {

@@ -40,12 +40,18 @@ class AudioSystem final : public ISystem {
     // Plays nothing and opens no device from now on (until EnableCapture): voices still follow the clock
     // and clips are not decoded. For runs nobody listens to.
     void UseSilence();
+    // Plays through the platform's sound device from now on, opened at once, even in a headless run (a run
+    // with ALSOFT_DRIVERS=null exercises a real device that nobody hears).
+    void UseDevice();
     double renderedSeconds() const;
 
     // Pauses all sound at once (the app went to the background): clocks stop, voices keep their place,
     // and sources still read as playing. Sources paused on their own stay paused on resume.
     void SetPaused(bool paused);
     bool paused() const;
+    // While paused, the sound device itself is stopped too (ALC_SOFT_pause_device), so a phone's audio
+    // stack idles while the app is away; true only while it really is.
+    bool devicePaused() const;
 
     Output output() const;
     int voiceCount() const;  // voices playing or paused

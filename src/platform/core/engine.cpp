@@ -46,6 +46,13 @@ void Engine::SetScreenSize(int w, int h) {
     onScreenResize.Invoke(w, h);
 }
 
+void Engine::SetSafeArea(SafeArea a) {
+    a = {std::max(a.left, 0), std::max(a.right, 0), std::max(a.top, 0), std::max(a.bottom, 0)};
+    if (a == _safeArea) return;
+    _safeArea = a;
+    onScreenResize.Invoke(_settings.screenWidth, _settings.screenHeight);
+}
+
 void Engine::AddSystem(std::type_index type, std::unique_ptr<ISystem> system) {
     _systemsByType[type] = system.get();
     _systems.push_back(std::move(system));

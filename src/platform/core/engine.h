@@ -35,6 +35,13 @@ class ISystem {
     virtual int order() const { return 0; }
 };
 
+// The part of the screen nothing covers (a notch, rounded corners, the system's bars), as insets in pixels
+// from each edge; root interface canvases lay out inside it.
+struct SafeArea {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
 struct EngineSettings {
     int screenWidth = 540;
     int screenHeight = 1170;
@@ -108,6 +115,9 @@ class Engine {
     int screenWidth() const { return _settings.screenWidth; }
     int screenHeight() const { return _settings.screenHeight; }
     void SetScreenSize(int w, int h);
+    const SafeArea& safeArea() const { return _safeArea; }
+    // Insets below zero are taken as zero; a change is announced as a resize.
+    void SetSafeArea(SafeArea insets);
     Event<int, int> onScreenResize;
 
     // Internal: behaviour and routine bookkeeping.
@@ -123,6 +133,7 @@ class Engine {
     size_t routineCount() const;
 
   private:
+    SafeArea _safeArea;
     struct Routine {
         RoutineId id;
         Behaviour* owner;

@@ -3,10 +3,23 @@
 #include <cstdio>
 #include <map>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace platform {
 namespace {
+std::shared_ptr<ALogSink> PlatformSink() {
+#ifdef __ANDROID__
+    return std::make_shared<LogcatLogSink>();
+#else
+    return std::make_shared<StreamLogSink>(stderr);
+#endif
+}
+
 struct LogState {
     std::mutex mutex;  // HTTP and audio threads may log
+    std::shared_ptr<ALogSink> primary = PlatformSink();
     std::set<std::string, std::less<>> categories;
     bool all = false;
     bool quiet = false;
@@ -39,13 +52,32 @@ void Log::Write(LogLevel level, std::string_view category, std::string_view mess
     {
         std::lock_guard lock(s.mutex);
         if (level == LogLevel::Debug && !s.all && s.categories.find(category) == s.categories.end()) return;
-        if (!s.quiet && level >= s.stderrLevel) {
-            std::fprintf(stderr, "[%s] %.*s: %.*s\n", LevelName(level), int(category.size()), category.data(),
-                         int(message.size()), message.data());
-        }
+        if (!s.quiet && level >= s.stderrLevel) s.primary->Write(level, category, message);
         sinks = s.sinks;
     }
     for (auto& [id, sink] : sinks) sink(level, category, message);
+}
+
+void StreamLogSink::Write(LogLevel level, std::string_view category, std::string_view message) {
+    std::fprintf(_stream, "[%s] %.*s: %.*s\n", LevelName(level), int(category.size()), category.data(),
+                 int(message.size()), message.data());
+}
+
+#ifdef __ANDROID__
+void LogcatLogSink::Write(LogLevel level, std::string_view category, std::string_view message) {
+    int priority = level == LogLevel::Debug     ? ANDROID_LOG_DEBUG
+                   : level == LogLevel::Info    ? ANDROID_LOG_INFO
+                   : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                : ANDROID_LOG_ERROR;
+    std::string line = std::string(category) + ": " + std::string(message);
+    __android_log_write(priority, "cockpit-rush", line.c_str());
+}
+#endif
+
+void Log::SetPrimarySink(std::shared_ptr<ALogSink> sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.primary = sink ? std::move(sink) : PlatformSink();
 }
 
 void Log::SetCategories(std::string_view list) {

@@ -1,7 +1,9 @@
 #pragma once
 // Logging with categories: one line per message, a subsystem prefix, sinks that tests can read.
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -12,6 +14,32 @@
 namespace platform {
 
 enum class LogLevel { Debug, Info, Warning, Error };
+
+// Where the log's lines go: the platform's own log. A desktop writes them to standard error, a phone to
+// its system log (logcat); one primary sink at a time, and Log::AddSink's listeners hear every line too.
+class ALogSink {
+  public:
+    virtual ~ALogSink() = default;
+    virtual void Write(LogLevel level, std::string_view category, std::string_view message) = 0;
+};
+
+// "[level] category: message" lines on a stream: standard error unless told otherwise.
+class StreamLogSink final : public ALogSink {
+  public:
+    explicit StreamLogSink(std::FILE* stream = stderr) : _stream(stream) {}
+    void Write(LogLevel level, std::string_view category, std::string_view message) override;
+
+  private:
+    std::FILE* _stream;
+};
+
+#ifdef __ANDROID__
+// The phone's system log, read with logcat: tag "cockpit-rush", its priority from the level.
+class LogcatLogSink final : public ALogSink {
+  public:
+    void Write(LogLevel level, std::string_view category, std::string_view message) override;
+};
+#endif
 
 class Log {
   public:
@@ -38,12 +66,15 @@ class Log {
     static void ClearCategories();
     static bool IsEnabled(std::string_view category);
 
-    // Where lines go besides stderr. Returns an id for RemoveSink.
+    // The primary sink: the platform's log (StreamLogSink on stderr; LogcatLogSink on a phone). An empty
+    // pointer brings the platform's default back.
+    static void SetPrimarySink(std::shared_ptr<ALogSink> sink);
+    // Where lines go besides the primary sink. Returns an id for RemoveSink.
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
-    // Stops lines from reaching stderr (tests that expect failures keep their output readable).
+    // Stops lines from reaching the primary sink (tests that expect failures keep their output readable).
     static void SetQuiet(bool quiet);
-    // Lowest level written to stderr (sinks get everything that passes the category rule).
+    // Lowest level written to the primary sink (sinks get everything that passes the category rule).
     static void SetStderrLevel(LogLevel level);
 };
 

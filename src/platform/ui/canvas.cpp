@@ -13,9 +13,23 @@
 
 namespace platform {
 
+namespace {
+// The screen less its safe-area insets, in pixels, and where that rect's centre lies.
+glm::vec2 SafeSize(const Engine& e) {
+    const SafeArea& a = e.safeArea();
+    return {float(std::max(e.screenWidth() - a.left - a.right, 1)),
+            float(std::max(e.screenHeight() - a.top - a.bottom, 1))};
+}
+glm::vec2 SafeCentre(const Engine& e) {
+    const SafeArea& a = e.safeArea();
+    return glm::vec2(float(a.left), float(a.bottom)) + SafeSize(e) * 0.5f;
+}
+}  // namespace
+
 float Canvas::scaleFactor() const {
     Engine& e = gameObject()->scene()->engine();
-    float w = float(e.screenWidth()), h = float(e.screenHeight());
+    glm::vec2 safe = SafeSize(e);
+    float w = safe.x, h = safe.y;
     if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
     glm::vec4 inputs(w, h, referenceResolution);
     if (inputs == _scaleInputs && matchWidthOrHeight == _matchInput) return _scale;
@@ -28,8 +42,7 @@ float Canvas::scaleFactor() const {
 }
 
 glm::vec2 Canvas::size() const {
-    Engine& e = gameObject()->scene()->engine();
-    return glm::vec2(float(e.screenWidth()), float(e.screenHeight())) / scaleFactor();
+    return SafeSize(gameObject()->scene()->engine()) / scaleFactor();
 }
 
 bool Canvas::isRootCanvas() const {
@@ -68,7 +81,7 @@ void Canvas::ApplyScreen() const {
         rt->_sizeDelta = size();
     }
     Transform* t = transform();
-    glm::vec3 center(e.screenWidth() * 0.5f, e.screenHeight() * 0.5f, 0.f);
+    glm::vec3 center(SafeCentre(e), 0.f);
     // Written only on change: systems watch the Transform's version.
     if (glm::vec3 p = t->position();
         std::abs(p.x - center.x) > 1e-4f || std::abs(p.y - center.y) > 1e-4f || std::abs(p.z) > 1e-4f)

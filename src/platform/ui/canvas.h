@@ -7,9 +7,11 @@
 // screen height, so sizes in canvas units and that radius stay in proportion on any screen. Wider
 // screens get more canvas width, narrower ones less; anchor side elements to the sides.
 //
-// A root canvas (no enabled Canvas above it) drives its own RectTransform: it covers the screen, its
-// Transform stands at the screen centre with a uniform scale of the factor, so its children's world
-// positions are screen pixels (y up, origin bottom-left). A canvas below another canvas is an ordinary
+// A root canvas (no enabled Canvas above it) drives its own RectTransform: it covers the screen's safe
+// area (Engine::safeArea: all of the screen unless a notch or the system's bars take a part), its
+// Transform stands at that area's centre with a uniform scale of the factor, so its children's world
+// positions are screen pixels (y up, origin bottom-left) and nothing anchored to an edge sits under a
+// notch. The factor is computed from the safe area's size. A canvas below another canvas is an ordinary
 // rect of its parent; its sortingOrder is not used.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>

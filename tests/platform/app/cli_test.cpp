@@ -70,6 +70,9 @@ TEST(CommandLine, BadInputGivesOneLineAndNonZeroExit) {
         {"--headless --dt inf", "--dt"},
         {"--headless --frames 1 --screenshot " + (dir / "shot.gif").string(), "shot.gif"},
         {"--headless --fps -1", "--fps"},
+        {"--headless --safe-area 10,20,30", "TOP,BOTTOM,LEFT,RIGHT"},
+        {"--headless --safe-area 10,-1,0,0", "none below 0"},
+        {"--headless --safe-area 10,20,30,40,50", "--safe-area"},
     };
     for (auto& c : cases) {
         RunResult r = RunGame(c.args + " --data-dir " + dir.string());

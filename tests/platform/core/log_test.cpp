@@ -1,6 +1,10 @@
 // The guard macros: a failing site returns its safe value every time and logs only the first time.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "platform/core/log.h"
 
 namespace platform {
@@ -32,6 +36,29 @@ TEST(LogGuard, ReturnsTheSafeValueEachTimeAndLogsOncePerSite) {
     EXPECT_EQ(log.lines()[0].category, "test");
     EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
     EXPECT_EQ(log.lines()[1].message, "Count: refused");
+}
+
+// The primary sink gets each line that passes the level and quiet rules, formatted once; an empty sink
+// brings the platform's own back. Here the stream sink writes into a file standing in for stderr.
+TEST(LogSink, ThePrimarySinkWritesWhatPassesTheLevelAndQuietRules) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    Log::SetPrimarySink(std::make_shared<StreamLogSink>(file));
+    Log::SetStderrLevel(LogLevel::Warning);
+    Log::Info("test", "not written: below the level");
+    Log::Warning("physics", "a mass must be above 0");
+    Log::SetQuiet(true);
+    Log::Error("test", "not written: quiet");
+    Log::SetQuiet(false);
+    Log::Error("audio", "no device");
+    Log::SetStderrLevel(LogLevel::Debug);
+    Log::SetPrimarySink(nullptr);
+    std::rewind(file);
+    std::string text;
+    char buf[256];
+    while (size_t n = std::fread(buf, 1, sizeof buf, file)) text.append(buf, n);
+    std::fclose(file);
+    EXPECT_EQ(text, "[warning] physics: a mass must be above 0\n[error] audio: no device\n");
 }
 
 }  // namespace

@@ -75,6 +75,39 @@ TEST(AnchoredLayout, ControlKeepsItsRelativePlaceOnTwoScreens) {
     }
 }
 
+// A notch's insets move the root canvas into the safe area: controls anchored to any edge keep their
+// offsets from the safe area's edges, at the scale of its size, and none reaches into the insets. The
+// insets cleared, the layout is the full screen's again.
+TEST(CanvasSafeArea, EdgeAnchoredControlsKeepClearOfTheInsets) {
+    Engine engine(Screen(1248, 2688));
+    GameObject* root = CreateUIObject("Canvas");
+    auto* canvas = root->AddComponent<Canvas>();
+    auto place = [&](glm::vec2 corner) {
+        auto* rt = CreateUIObject("control", root->transform())->GetComponent<RectTransform>();
+        rt->SetAnchors(corner, corner);
+        rt->SetPivot(corner);
+        rt->SetSizeDelta({200, 100});
+        rt->SetAnchoredPosition((glm::vec2(0.5f) - corner) * 100.f);  // 50 units in from both edges
+        return rt;
+    };
+    RectTransform* topRight = place({1, 1});
+    RectTransform* bottomLeft = place({0, 0});
+    engine.Frame(1.f / 60.f);
+    ExpectRect(topRight->screenRect(), {1248 - 250, 2688 - 150}, {200, 100});
+
+    engine.SetSafeArea({/*left*/ 30, /*right*/ 40, /*top*/ 120, /*bottom*/ 60});
+    engine.Frame(1.f / 60.f);
+    const float s = (2688.f - 180.f) / 2688.f;  // the height's match, over the safe area's height
+    EXPECT_NEAR(canvas->scaleFactor(), s, 1e-5f);
+    ExpectRect(canvas->rectTransform()->screenRect(), {30, 60}, {1248 - 70, 2688 - 180});
+    ExpectRect(topRight->screenRect(), {1248 - 40 - 250 * s, 2688 - 120 - 150 * s}, {200 * s, 100 * s});
+    ExpectRect(bottomLeft->screenRect(), {30 + 50 * s, 60 + 50 * s}, {200 * s, 100 * s});
+
+    engine.SetSafeArea({});
+    engine.Frame(1.f / 60.f);
+    ExpectRect(topRight->screenRect(), {1248 - 250, 2688 - 150}, {200, 100});
+}
+
 TEST_F(UiFixture, RectsFollowAnchorsPivotAndScreenResize) {
     GameObject* bar = CreateUIObject("bar", canvasObject->transform());
     auto* barRt = bar->GetComponent<RectTransform>();
