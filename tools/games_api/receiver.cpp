@@ -316,7 +316,7 @@ std::string GamesApiReceiver::Validate(const json& record) {
 int GamesApiReceiver::Start(const std::string& host, int port, const std::string& db) {
     Stop();
     unsigned threads = _limits.threads > 0 ? unsigned(_limits.threads)
-                                           : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+                                           : std::clamp(2 * std::thread::hardware_concurrency(), 4u, 16u);
     _store = AStore::Open(db, int(threads), _error);
     if (!_store) return -1;
     bool ipv6 = false;

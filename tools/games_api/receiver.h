@@ -38,7 +38,9 @@ struct ReceiverLimits {
     int idleTimeoutS = 10;          // a connection that sends nothing this long is closed
     int maxConnections = 1000;
     int maxConnectionsPerAddress = 100;
-    int threads = 0;  // serving threads (each with its own database connection); 0: up to 8 by the cores
+    // Serving threads, each with its own database connection; 0: two a core, from 4 to 16 (a thread waits on
+    // its database while the others serve).
+    int threads = 0;
 };
 
 class GamesApiReceiver {
