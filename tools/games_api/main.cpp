@@ -1,8 +1,7 @@
 // cockpit-games-api: the games API's session receiver, for development and for real players.
-//   cockpit-games-api --db FILE|postgresql://... [--port N] [--listen ADDR] [--dashboard-token T] [--threads
-//   N]
-//                     [--max-connections N] [--max-connections-per-address N] [--idle-timeout S]
-//                     [--request-timeout S]
+//   cockpit-games-api --db FILE|postgresql://... [--port N] [--listen ADDR] [--dashboard-token T]
+//                     [--threads N] [--max-connections N] [--max-connections-per-address N]
+//                     [--idle-timeout S] [--header-timeout S] [--request-timeout S]
 //                     [--delay-ms MS] [--status CODE]
 //   cockpit-games-api --report --db FILE|postgresql://...
 #include <unistd.h>
@@ -42,6 +41,8 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections-per-address", limits.maxConnectionsPerAddress,
                    "open connections from one client address");
     app.add_option("--idle-timeout", limits.idleTimeoutS, "seconds a connection may send nothing");
+    app.add_option("--header-timeout", limits.headerTimeoutS,
+                   "seconds a request's headers may take to arrive");
     app.add_option("--request-timeout", limits.requestTimeoutS,
                    "seconds a request's body may take to arrive");
     app.add_option("--delay-ms", delayMs, "wait this long before every answer (a slow server)");

@@ -10,9 +10,12 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "dashboard.h"
@@ -220,15 +223,69 @@ struct GamesApiReceiver::Request {
     bool tooLarge = false;
 };
 
+// libmicrohttpd hands a request to the handler only once its headers are in, and has no deadline for
+// them: a client could send a byte a second and hold its connection for hours. The watch keeps each
+// connection's wait for headers; a thread shuts down the sockets of those past the header timeout, and
+// the server closes them as it would any connection its client hung up.
+struct GamesApiReceiver::Watch {
+    struct Connection {
+        std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+        bool waiting = true;  // for a request's headers
+        bool cut = false;
+        int fd = -1;
+        sockaddr_storage peer{};  // to be sure the socket is still this connection's when cut
+        socklen_t peerLength = 0;
+    };
+    std::mutex mutex;
+    std::unordered_set<Connection*> open;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread sweeper;
+
+    static Connection* Of(MHD_Connection* c) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+    }
+    // A request's headers are in (true), or its answer is sent and the next one's wait begins (false).
+    void Headers(MHD_Connection* c, bool in) {
+        std::lock_guard lock(mutex);
+        if (Connection* w = Of(c)) {
+            w->waiting = !in;
+            w->since = std::chrono::steady_clock::now();
+        }
+    }
+};
+
 struct ReceiverCallbacks {
+    static void Notify(void* self, MHD_Connection* c, void** socketContext,
+                       MHD_ConnectionNotificationCode toe) {
+        GamesApiReceiver::Watch& watch = *static_cast<GamesApiReceiver*>(self)->_watch;
+        std::lock_guard lock(watch.mutex);
+        if (toe == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* w = new GamesApiReceiver::Watch::Connection;
+            if (const MHD_ConnectionInfo* info =
+                    MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+                w->fd = info->connect_fd;
+            w->peerLength = sizeof w->peer;
+            if (getpeername(w->fd, reinterpret_cast<sockaddr*>(&w->peer), &w->peerLength) != 0)
+                w->peerLength = 0;
+            watch.open.insert(w);
+            *socketContext = w;
+        } else if (auto* w = static_cast<GamesApiReceiver::Watch::Connection*>(*socketContext)) {
+            watch.open.erase(w);
+            delete w;
+            *socketContext = nullptr;
+        }
+    }
     static MHD_Result Access(void* self, MHD_Connection* c, const char* url, const char* method, const char*,
                              const char* upload, size_t* uploadSize, void** context) {
         return MHD_Result(
             static_cast<GamesApiReceiver*>(self)->Serve(c, url, method, upload, uploadSize, context));
     }
-    static void Completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    static void Completed(void* self, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
         delete static_cast<GamesApiReceiver::Request*>(*context);
         *context = nullptr;
+        static_cast<GamesApiReceiver*>(self)->_watch->Headers(c, false);
     }
 };
 
@@ -325,26 +382,57 @@ int GamesApiReceiver::Start(const std::string& host, int port, const std::string
         _store.reset();
         return -1;
     }
+    _watch = std::make_unique<Watch>();
     _daemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | (ipv6 ? MHD_USE_IPv6 : 0), 0, nullptr, nullptr,
         &ReceiverCallbacks::Access, this, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, unsigned(_limits.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         unsigned(_limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
         unsigned(_limits.idleTimeoutS), MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(64 * 1024),
-        MHD_OPTION_NOTIFY_COMPLETED, &ReceiverCallbacks::Completed, this, MHD_OPTION_END);
+        MHD_OPTION_NOTIFY_COMPLETED, &ReceiverCallbacks::Completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &ReceiverCallbacks::Notify, this, MHD_OPTION_END);
     if (!_daemon) {
         close(fd);
+        _watch.reset();
         _store.reset();
         _error = "cannot start the HTTP server on " + host + ":" + std::to_string(port);
         return -1;
     }
+    _watch->sweeper = std::thread([this] { Sweep(); });
     _port = BoundPort(fd);
     return _port;
+}
+
+void GamesApiReceiver::Sweep() {
+    Watch& w = *_watch;
+    std::unique_lock lock(w.mutex);
+    while (!w.stop) {
+        w.wake.wait_for(lock, std::chrono::milliseconds(200));
+        auto late = std::chrono::steady_clock::now() - std::chrono::seconds(_limits.headerTimeoutS);
+        for (Watch::Connection* c : w.open) {
+            if (!c->waiting || c->cut || c->since > late) continue;
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (c->peerLength > 0 && getpeername(c->fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+                length == c->peerLength && std::memcmp(&peer, &c->peer, length) == 0)
+                shutdown(c->fd, SHUT_RDWR);
+            c->cut = true;
+        }
+    }
 }
 
 void GamesApiReceiver::Stop() {
     if (_daemon) MHD_stop_daemon(_daemon);  // closes the listening socket and every connection
     _daemon = nullptr;
+    if (_watch) {
+        {
+            std::lock_guard lock(_watch->mutex);
+            _watch->stop = true;
+        }
+        _watch->wake.notify_all();
+        if (_watch->sweeper.joinable()) _watch->sweeper.join();
+        _watch.reset();
+    }
     _store.reset();
     _port = -1;
 }
@@ -363,6 +451,7 @@ int GamesApiReceiver::Serve(MHD_Connection* c, const char* url, const char* meth
     auto* r = static_cast<Request*>(*context);
     if (!r) {  // the headers are in; the body (if any) follows in later calls
         *context = r = new Request;
+        _watch->Headers(c, true);
         const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
         if (length && std::strtoull(length, nullptr, 10) > _limits.maxBodyBytes) r->tooLarge = true;
         if (r->tooLarge) return ReplyJson(c, 413, {{"error", "the body is larger than 1 MiB"}});

@@ -10,8 +10,9 @@
 //   nlohmann::json summary = GamesApiReceiver::Report("api.db");
 //
 // Limits (ReceiverLimits) bound what one client can take: the body's size, the JSON's depth and width, the
-// time a request may take and a connection may idle, the connections in all and from one address. The
-// server is event driven (libmicrohttpd on epoll), so a slow client holds a connection, never a thread.
+// time a request's headers and body may take and a connection may idle, the connections in all and from
+// one address. The server is event driven (libmicrohttpd on epoll), so a slow client holds a connection,
+// never a thread, and not for long.
 //
 // For tests and QA the receiver can also behave like a failing server: answer slowly, or answer a fixed
 // status without storing anything.
@@ -34,7 +35,9 @@ struct ReceiverLimits {
     size_t maxBodyBytes = 1 << 20;  // larger: 413
     int maxDepth = 16;              // nesting of arrays and objects; deeper: 400
     size_t maxItems = 10000;        // elements of one array or members of one object; more: 400
-    int requestTimeoutS = 30;       // a request's body must have arrived by then
+    int headerTimeoutS = 10;        // a request's headers must have arrived by then (from the connection's
+                                    // start, or from the answer before on a kept-alive one)
+    int requestTimeoutS = 30;       // a request's body must have arrived by then (from its headers)
     int idleTimeoutS = 10;          // a connection that sends nothing this long is closed
     int maxConnections = 1000;
     int maxConnectionsPerAddress = 100;
@@ -89,6 +92,8 @@ class GamesApiReceiver {
     int Serve(MHD_Connection* c, const char* url, const char* method, const char* upload, size_t* uploadSize,
               void** context);
     int Post(MHD_Connection* c, Request& r);
+    struct Watch;  // connections still sending their headers, cut off past the header timeout
+    void Sweep();
     bool Authorised(MHD_Connection* c) const;
     int64_t Now() const;
 
@@ -97,6 +102,7 @@ class GamesApiReceiver {
     std::function<int64_t()> _clock;
     std::unique_ptr<AStore> _store;
     MHD_Daemon* _daemon = nullptr;
+    std::unique_ptr<Watch> _watch;
     int _port = -1;
     std::string _error;
     std::atomic<int> _delayMs{0}, _forcedStatus{0}, _posts{0};

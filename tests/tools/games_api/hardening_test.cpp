@@ -69,19 +69,21 @@ TEST(ReceiverAttacked, FiftySlowClientsLeaveRoomForAPlayer) {
 
 TEST(ReceiverAttacked, SlowAndIdleConnectionsAreClosed) {
     TempDir dir;
-    Served api(dir.path, "api", {"--idle-timeout", "1", "--request-timeout", "1"});
+    Served api(dir.path, "api", {"--idle-timeout", "1", "--header-timeout", "1", "--request-timeout", "1"});
     ASSERT_GT(api.port, 0);
     struct Case {
         const char* what;
         std::string first;  // sent at once; then a byte every 200 ms when `drip`
         bool drip;
     };
-    for (const Case& c : {Case{"a connection that sends nothing", "", false},
-                          Case{"headers that never end", "POST /v6/analytics/session HTTP/1.1\r\n", false},
-                          Case{"a body sent a byte at a time",
-                               "POST /v6/analytics/session HTTP/1.1\r\nContent-Type: application/json\r\n"
-                               "Content-Length: 100000\r\n\r\n",
-                               true}}) {
+    for (const Case& c :
+         {Case{"a connection that sends nothing", "", false},
+          Case{"headers that never end", "POST /v6/analytics/session HTTP/1.1\r\n", false},
+          Case{"headers sent a byte at a time", "POST /v6/analytics/session HTTP/1.1\r\nX-Y: ", true},
+          Case{"a body sent a byte at a time",
+               "POST /v6/analytics/session HTTP/1.1\r\nContent-Type: application/json\r\n"
+               "Content-Length: 100000\r\n\r\n",
+               true}}) {
         int fd = Connect(api.port);
         ASSERT_GE(fd, 0);
         SendAll(fd, c.first);
