@@ -23,6 +23,12 @@ int ADataManager::GetInt(const std::string& key, int defaultValue) const {
 void ADataManager::SetInt(const std::string& key, int value) const {
     PlayerPrefs::SetInt(GetKey(key), value);
 }
+std::int64_t ADataManager::GetLong(const std::string& key, std::int64_t defaultValue) const {
+    return PlayerPrefs::GetInt64(GetKey(key), defaultValue);
+}
+void ADataManager::SetLong(const std::string& key, std::int64_t value) const {
+    PlayerPrefs::SetInt64(GetKey(key), value);
+}
 bool ADataManager::GetBool(const std::string& key, bool defaultValue) const {
     return PlayerPrefs::GetInt(GetKey(key), defaultValue ? 1 : 0) == 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // ADataManager: a typed layer over the preferences store; full key = prefix + key name + version.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ class ADataManager : public VHBehaviour {
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     void SetInt(const std::string& key, int value) const;
+    // A 64-bit int (Unix seconds) under the same kind; an int written by SetInt reads as it is.
+    std::int64_t GetLong(const std::string& key, std::int64_t defaultValue = 0) const;
+    void SetLong(const std::string& key, std::int64_t value) const;
     bool GetBool(const std::string& key, bool defaultValue = false) const;
     void SetBool(const std::string& key, bool value) const;
     float GetFloat(const std::string& key, float defaultValue = 0) const;

@@ -63,6 +63,10 @@ void SoundManager::PlayEffect(const std::string& song, float volume, float pitch
                                       .spacialMaxDistance = spacialMaxDistance});
 }
 
+void SoundManager::ReportOnce(const std::string& line) {
+    if (_reported.insert(line).second) Log::Error("sound", line);
+}
+
 bool SoundManager::CanEffect() const {
     VHManager* vh = vhManager();
     if (!vh || !vh->vhConfig || !vh->vhConfig->SoundEffect) return false;
@@ -101,7 +105,7 @@ void SoundManager::PlayEffect(const std::string& song, const SoundEffectSetup& s
     if (!CanEffect()) return;
     auto clip = GetEffectAudioClip(song);
     if (!clip) {
-        Log::Error("sound", "[SOUNDMANAGER] EFFECT NOT FOUND " + song);
+        ReportOnce("[SOUNDMANAGER] EFFECT NOT FOUND " + song);
         return;
     }
     const std::string effectKey = song + setup.key;
@@ -149,7 +153,7 @@ void SoundManager::PauseOrResume(const std::string& song, bool pause) {
     if (it == _effects.end()) return;
     AudioSource* source = it->second ? it->second->audioSource.get() : nullptr;
     if (!source || !source->loop) {
-        Log::Error("sound", "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING " + song);
+        ReportOnce("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING " + song);
         return;
     }
     if (pause)
@@ -172,7 +176,7 @@ void SoundManager::StopEffect(const std::string& song) {
 AudioSource* SoundManager::GetEffectAudioSource(const std::string& song) {
     auto it = _effects.find(song);
     if (it == _effects.end()) {
-        Log::Error("sound", "[SOUNDMANAGER] EFFECT NOT FOUND " + song);
+        ReportOnce("[SOUNDMANAGER] EFFECT NOT FOUND " + song);
         return nullptr;
     }
     return it->second ? it->second->audioSource.get() : nullptr;
@@ -189,7 +193,7 @@ void SoundManager::PlayMusic(const std::string& song, float volume) {
     }
     auto clip = GetMusicAudioClip(song);
     if (!clip) {
-        Log::Error("sound", "[SOUNDMANAGER] MUSIC NOT FOUND " + song);
+        ReportOnce("[SOUNDMANAGER] MUSIC NOT FOUND " + song);
         return;
     }
     _audioSourceMusics->SetClip(clip);

@@ -4,6 +4,7 @@
 // obey the configuration's switches and the player's persisted flags.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/basemanager.h"
@@ -79,6 +80,9 @@ class SoundManager : public BaseManager {
     platform::AudioSource* musicSource() const { return _audioSourceMusics.get(); }
 
   private:
+    // A sound that is missing or did not load is named once, not at every play.
+    void ReportOnce(const std::string& line);
+    std::set<std::string> _reported;
     bool CanEffect() const;
     void PlayClick();
     int _clickListener = -1;

@@ -12,7 +12,8 @@ namespace Varnholt::GameUtils {
 
 void VHDataManager::Awake() {
     ADataManager::Awake();
-    if (!HasKey(TIMESTAMP)) SetInt(TIMESTAMP, int(GetTimestamp()));
+    // 64 bits: an int would wrap in January 2038. A value stored as an int by an older build reads as it is.
+    if (!HasKey(TIMESTAMP)) SetLong(TIMESTAMP, GetTimestamp());
 }
 
 long long VHDataManager::GetTimestamp() {

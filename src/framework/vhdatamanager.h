@@ -81,7 +81,7 @@ class VHDataManager : public ADataManager {
 
     // Whole Unix seconds of the device clock, and the seconds since the first launch.
     static long long GetTimestamp();
-    long long GetDiffTimestamp() const { return GetTimestamp() - GetInt(TIMESTAMP, 0); }
+    long long GetDiffTimestamp() const { return GetTimestamp() - GetLong(TIMESTAMP, 0); }
 
     // At the first milestone equal to `value`: the attribution event value + endString, and the
     // analytics-service event "vh_" + value + endString (only with analytics consent).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -531,6 +532,46 @@ TEST_F(AnalyticsTest, TheConnectionCheckProbesTheGamesApiHost) {
     Frames(30);
     EXPECT_FALSE(Reachability::IsReachable()) << "--offline wins over a server that answers";
     Reachability::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The saves hold the advertising id: they were 0644 in a 0755 folder. Every file of the game's own in
+// the data folder is the owner's alone, and an older install's looser modes are tightened.
+TEST_F(AnalyticsTest, TheSavesAndTheirFolderAreTheOwnersAlone) {
+    const mode_t oldMask = ::umask(022);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(std::filesystem::status(dir).permissions(), std::filesystem::perms::owner_all);
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            if (!e.is_regular_file() || name.rfind("api.db", 0) == 0) continue;  // the receiver's
+            ++files;
+            EXPECT_EQ(e.status().permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << name;
+        }
+        EXPECT_GE(files, 5) << "prefs.db and its journals, the outbox, events.jsonl";
+    };
+    VHManager* vh = Launch();
+    vh->dataManager->SetAdvertisingId("ad-id");
+    Background();  // a session into the outbox, service events into events.jsonl
+    FramesUntil([&] { return analytics().outboxSize() == 0; });
+    check("a new install");
+
+    Restart();
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        std::filesystem::permissions(e.path(), std::filesystem::perms(0644));
+    std::filesystem::permissions(dir, std::filesystem::perms(0755));
+    Restart();
+    Launch();
+    Background();
+    FramesUntil([&] { return analytics().outboxSize() == 0; });
+    check("an older install");
+    ::umask(oldMask);
 }
 
 }  // namespace

@@ -247,3 +247,28 @@ TEST_F(AppTest, ACopyWithItsAssetsRunsAnywhereAndWithoutThemSaysWhereItLooked) {
         << err;
     EXPECT_EQ(Dump(dump)["state"], "Home");
 }
+
+namespace {
+
+// A file-size limit (`ulimit -f`) killed the game with SIGXFSZ and no line of its own. Under a limit of
+// zero, where no file may grow, the game plays on and says once, as for a full disk, that its saves
+// cannot be written.
+TEST_F(AppTest, AFileSizeLimitIsReportedLikeAFullDiskAndPlayGoesOn) {
+    ASSERT_EQ(Run("--autoplay 1 --seed 1"), 0);  // the saves exist
+    fs::path errFile = dir / "limited.txt";
+    std::string cmd = "(ulimit -f 0; exec " + std::string(COCKPIT_BINARY) +
+                      " --headless --autoplay 1 --seed 1 --data-dir " + (dir / "data").string() +
+                      " 2>&1 >/dev/null) | cat >" + errFile.string() + "; exit ${PIPESTATUS[0]}";
+    int status = std::system(("bash -c '" + cmd + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "153 is the shell's word for a process ended by SIGXFSZ";
+    std::ifstream in(errFile);
+    std::string line;
+    int preferences = 0;
+    while (std::getline(in, line))
+        preferences += line.find("preferences:") != std::string::npos &&
+                       line.find("the disk is full or a file size limit is reached") != std::string::npos;
+    EXPECT_EQ(preferences, 1) << "one line, as for a full disk, not one a write";
+}
+
+}  // namespace

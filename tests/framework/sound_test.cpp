@@ -1,8 +1,14 @@
 #include "framework/soundmanager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "framework/soundresourcesmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework_fixture.h"
 #include "platform/audio/audiosystem.h"
+#include "platform/data/resources.h"
 
 using namespace Varnholt::GameUtils;
 using namespace platform;
@@ -126,7 +132,8 @@ TEST_F(SoundTest, LoopRestartsOnlyAfterDeltaAndPausesInsteadOfStopping) {
     EXPECT_EQ(log->lines().size(), 0u);
 }
 
-TEST_F(SoundTest, ErrorsNameTheEffectAndChangeNothing) {
+// One line per missing sound, not per use: a broken clip played at every hit flooded the log.
+TEST_F(SoundTest, ErrorsNameTheEffectOnceAndChangeNothing) {
     sound->PlayEffect("Hit1");
     struct Case {
         std::function<void()> call;
@@ -134,21 +141,44 @@ TEST_F(SoundTest, ErrorsNameTheEffectAndChangeNothing) {
     };
     const Case cases[] = {
         {[&] { sound->PauseEffect("Hit1"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit1"},
-        {[&] { sound->UnPauseEffect("Hit1"); }, "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING Hit1"},
         {[&] { sound->PlayEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
-        {[&] { sound->StopEffect("Nope"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
-        {[&] { EXPECT_EQ(sound->GetEffectAudioSource("Nope"), nullptr); },
-         "[SOUNDMANAGER] EFFECT NOT FOUND Nope"},
+        {[&] { sound->StopEffect("Gone"); }, "[SOUNDMANAGER] EFFECT NOT FOUND Gone"},
+        {[&] { EXPECT_EQ(sound->GetEffectAudioSource("Lost"), nullptr); },
+         "[SOUNDMANAGER] EFFECT NOT FOUND Lost"},
         {[&] { sound->PlayMusic("Nope"); }, "[SOUNDMANAGER] MUSIC NOT FOUND Nope"},
     };
     for (const Case& c : cases) {
         log->Clear();
-        c.call();
+        for (int i = 0; i < 3; ++i) {
+            c.call();
+            Frames(2);  // past the effect's delta: each call is a use of its own
+        }
         EXPECT_EQ(log->Count(c.line, LogLevel::Error), 1) << c.line;
         EXPECT_EQ(log->lines().size(), 1u) << c.line;
     }
-    EXPECT_TRUE(Source("Hit1")->isPlaying()) << "the one-shot was neither paused nor resumed";
+    log->Clear();
+    sound->UnPauseEffect("Hit1");
+    EXPECT_EQ(log->lines().size(), 0u) << "the same line for Hit1 was said already";
     EXPECT_EQ(EffectObjects(), 1);
+}
+
+// A clip whose file does not decode is named by the loader once, and by its first play, and no more.
+TEST_F(FrameworkTest, ABrokenClipIsReportedOnceNotAtEveryPlay) {
+    std::filesystem::path root = dir / "assets";
+    std::filesystem::create_directories(root / "Sounds" / "Effects");
+    std::ofstream(root / "Sounds" / "Effects" / "Crack.wav") << "RIFF, but nothing after";
+    std::vector<std::filesystem::path> roots{root};
+    for (const auto& r : Resources::roots()) roots.push_back(r);
+    Resources::SetRoots(roots);
+    VHManager* vh = Build();
+    Frames(1);
+    EXPECT_EQ(log->Count("Crack"), 1) << "the loader's line";
+    for (int i = 0; i < 100; ++i) {
+        vh->soundManager->PlayEffect("Crack");
+        Frames(3);
+    }
+    EXPECT_EQ(log->Count("Crack"), 2) << "and one for the effect, not one a play";
+    Resources::ResetRoots();
 }
 
 TEST_F(SoundTest, SwitchesOffDropEveryEffectSilently) {

@@ -1,6 +1,7 @@
 #include "framework/vhdatamanager.h"
 
 #include <climits>
+#include <optional>
 
 #include "framework_fixture.h"
 
@@ -49,15 +50,38 @@ TEST_F(FrameworkTest, FlagsReadOnOnlyWhenStoredAsOneAndTogglesStoreTheOpposite) 
     EXPECT_DOUBLE_EQ(data->GetCinderRevenue().at("net-a"), 0.0004);
 }
 
-TEST_F(FrameworkTest, FirstLaunchTimeIsWrittenOnce) {
-    VHDataManager* data = Build()->dataManager.get();
-    const int first = PlayerPrefs::GetInt("TIMESTAMP1", 0);
-    EXPECT_NEAR(first, VHDataManager::GetTimestamp(), 2);
-    Restart();
-    Device::SetClockOffset(std::chrono::seconds(3600));
-    data = Build()->dataManager.get();
-    EXPECT_EQ(PlayerPrefs::GetInt("TIMESTAMP1", 0), first);
-    EXPECT_NEAR(data->GetDiffTimestamp(), 3600, 2);
+TEST_F(FrameworkTest, FirstLaunchTimeIsWrittenOnceInSixtyFourBits) {
+    using std::chrono::seconds;
+    const auto now = std::chrono::duration_cast<seconds>(Device::Now().time_since_epoch());
+    const seconds after2038 = seconds(4'102'444'800) - now;  // 2100-01-01, past a 32-bit int
+    struct Case {
+        const char* name;
+        seconds installedAt;             // the clock at the first launch
+        std::optional<int> storedAsInt;  // an older build's 32-bit value, already in the store
+    };
+    for (const Case& c : {Case{"today", seconds(0), {}}, Case{"after 2038", after2038, {}},
+                          Case{"an old 32-bit value", seconds(0), 1'700'000'000}}) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        PlayerPrefs::DeleteAll();
+        Device::SetClockOffset(c.installedAt);
+        if (c.storedAsInt) PlayerPrefs::SetInt("TIMESTAMP1", *c.storedAsInt);
+        Build();
+        const std::int64_t first = PlayerPrefs::GetInt64("TIMESTAMP1", 0);
+        if (c.storedAsInt) {
+            EXPECT_EQ(first, *c.storedAsInt) << "read as it is";
+        } else {
+            EXPECT_NEAR(double(first), double(VHDataManager::GetTimestamp()), 2);
+        }
+        Restart();
+        Device::SetClockOffset(c.installedAt + seconds(3600));
+        VHDataManager* data = Build()->dataManager.get();
+        EXPECT_EQ(PlayerPrefs::GetInt64("TIMESTAMP1", 0), first) << "never written again";
+        EXPECT_NEAR(double(data->GetDiffTimestamp()), double(VHDataManager::GetTimestamp() - first), 2);
+        if (!c.storedAsInt) {
+            EXPECT_NEAR(double(data->GetDiffTimestamp()), 3600, 2);
+        }
+    }
 }
 
 TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {

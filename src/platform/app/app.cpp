@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +180,11 @@ App::~App() {
 }
 
 bool App::Start(std::string& error) {
+    // A file-size limit must not end the game: the write past it fails instead, and the saves report it as
+    // they report a full disk.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (!_options.logCategories.empty()) Log::SetCategories(_options.logCategories);
     // Headless runs never reach a speaker: OpenAL is told so before anything loads it.
     if (_options.headless) setenv("ALSOFT_DRIVERS", "null", 0);

@@ -19,6 +19,12 @@ struct Codec<std::shared_ptr<T>> {
         bool isNull = false;
         if (!detail::ReadAssetSpec(j, path, isNull, ctx)) return false;
         if (isNull) return true;
+        // Said here, so the one line the caller writes names the field and the whole loop.
+        if (std::string chain = Resources::CycleThrough(typeid(std::remove_const_t<T>), path);
+            !chain.empty()) {
+            ctx.error = "a cycle of asset references: " + chain;
+            return false;
+        }
         out = Resources::TryLoad<std::remove_const_t<T>>(path);
         if (!out) {
             std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));

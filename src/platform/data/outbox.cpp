@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/data/savefiles.h"
 
 namespace platform {
 namespace {
@@ -40,8 +41,9 @@ bool Outbox::Open(const std::filesystem::path& dir) {
     }
     Close();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    MakePrivateFolder(dir, ec);
     std::filesystem::path file = dir / (_name + ".db");
+    MakePrivateFile(file, true);
     if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
         SQLITE_OK) {
         // Never wait on a lock held elsewhere: a frame must not stall for the outbox.

@@ -18,6 +18,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/codec.h"
+#include "platform/data/savefiles.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,10 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "prefs.db";
-// The log is checkpointed off the main thread once it holds this many pages (SQLite's own default).
-constexpr int kCheckpointPages = 1000;
+// The log is checkpointed off the main thread once it holds this many pages (about 1 MB), and a log file
+// grown past kLogBytes is cut back to it once its pages are in the file (and to nothing at a quit).
+constexpr int kCheckpointPages = 256;
+constexpr int kLogBytes = 1 << 20;
 // While the file is locked or full, queued writes are retried at most this often.
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
 // How long closing the store may wait for a lock to go before it gives up on the queued writes.
@@ -105,15 +108,22 @@ class Checkpointer {
         if (db) sqlite3_close_v2(db);
     }
     void Checkpoint(sqlite3*& db) {
-        if (!db && sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db);
-            db = nullptr;
-            return;
+        if (!db) {
+            // A connection that has read nothing yet does not know the file is in WAL mode, and its
+            // checkpoint silently does nothing: one read first.
+            if (sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                db = nullptr;
+                return;
+            }
         }
         sqlite3_busy_timeout(db, 100);
         int persistWal = 1;  // should this connection close last, the log file stays too
         sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
-        // Passive: never waits for, nor holds up, the writer on the main thread.
+        // Passive: the copy (and its fsync) never waits for, nor holds up, the writer on the main thread.
+        // Once every page is in the file, the next write starts the log over and cuts the file back to
+        // kLogBytes (journal_size_limit).
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 
@@ -143,7 +153,8 @@ struct Store {
     bool pendingWipe = false;
     std::set<std::string, std::less<>> pendingKeys;
     std::chrono::steady_clock::time_point nextRetry{};
-    bool waitReported = false;  // one line per spell of failed writes
+    bool waitReported = false;                         // one line per spell of failed writes
+    std::set<std::string, std::less<>> clampReported;  // keys read as an int beyond its range
     Checkpointer checkpointer;
 
     ~Store() { CloseDb(); }
@@ -178,7 +189,7 @@ struct OpenError {
 
 bool Fail(sqlite3* db, int rc, OpenError& err) {
     err.code = rc;
-    err.why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    err.why = db ? WriteFailure(sqlite3_system_errno(db), sqlite3_errmsg(db)) : sqlite3_errstr(rc);
     return false;
 }
 
@@ -223,12 +234,7 @@ bool LoadRows(sqlite3* db, std::map<std::string, PrefEntry, std::less<>>& out, O
             e.stringValue = text(2);
         } else {
             e.type = PrefType::Int;
-            sqlite3_int64 v = sqlite3_column_int64(st, 2);
-            e.intValue = int(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
-            if (v != e.intValue)
-                PLOG_WARN("data", "preferences: '" << e.key << "' holds " << v
-                                                   << ", beyond the range of an int; it reads as "
-                                                   << e.intValue);
+            e.intValue = sqlite3_column_int64(st, 2);
         }
         std::string key = e.key;
         out[std::move(key)] = std::move(e);
@@ -241,6 +247,7 @@ bool LoadRows(sqlite3* db, std::map<std::string, PrefEntry, std::less<>>& out, O
 // Opens `file` for reading and writing: schema, pragmas, integrity, statements and every value.
 bool OpenFile(Store& s, const fs::path& file, OpenError& err) {
     std::map<std::string, PrefEntry, std::less<>> values;
+    MakePrivateFile(file, true);
     int rc = sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK || Fail(s.db, rc, err);
     if (ok) {
@@ -253,10 +260,13 @@ bool OpenFile(Store& s, const fs::path& file, OpenError& err) {
         sqlite3_file_control(s.db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
         // synchronous is a property of the connection: set it on every open. The log is checkpointed by
         // the store's own thread, not by whichever write happens to fill it.
-        const char* setup =
+        const std::string setup =
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
+            "PRAGMA journal_size_limit=" +
+            std::to_string(kLogBytes) +
+            ";"
             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
-        rc = sqlite3_exec(s.db, setup, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(s.db, setup.c_str(), nullptr, nullptr, nullptr);
         ok = rc == SQLITE_OK || Fail(s.db, rc, err);
     }
     ok = ok && QuickCheck(s.db, err);
@@ -358,7 +368,7 @@ int WriteKey(Store& s, const std::string& key) {
     sqlite3_bind_int(st, 2, int(e.type));
     switch (e.type) {
         case PrefType::Int:
-            sqlite3_bind_int(st, 3, e.intValue);
+            sqlite3_bind_int64(st, 3, e.intValue);
             break;
         case PrefType::Float:
             sqlite3_bind_double(st, 3, double(e.floatValue));
@@ -401,10 +411,11 @@ bool Flush(Store& s) {
     s.nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
     if (!s.waitReported) {
         s.waitReported = true;
-        PLOG_ERROR("data", "preferences: cannot write to " << s.file.string() << " now ("
-                                                           << sqlite3_errmsg(s.db)
-                                                           << "); the values are kept in memory and written "
-                                                              "when it can be");
+        PLOG_ERROR("data", "preferences: cannot write to "
+                               << s.file.string() << " now ("
+                               << WriteFailure(sqlite3_system_errno(s.db), sqlite3_errmsg(s.db))
+                               << "); the values are kept in memory and written "
+                                  "when it can be");
     }
     return false;
 }
@@ -452,7 +463,8 @@ bool PlayerPrefs::Open(fs::path dir) {
     s.opened = true;
     s.dir = dir;
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    // The data folder: an older install's saves (0644 in a 0755 folder) become the owner's alone here.
+    MakePrivateFolder(dir, ec, true);
     if (ec) {
         PLOG_ERROR("data", "preferences: cannot create the folder "
                                << dir.string() << " (" << ec.message()
@@ -523,6 +535,7 @@ void PlayerPrefs::Close() {
     s.pendingWipe = false;
     s.pendingKeys.clear();
     s.waitReported = false;
+    s.clampReported.clear();
 }
 
 void PlayerPrefs::SetDataDir(fs::path dir) {
@@ -554,7 +567,24 @@ void PlayerPrefs::Poll() {
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
     const PrefEntry* e = Find(key, PrefType::Int);
+    if (!e) return defaultValue;
+    int v = int(std::clamp<std::int64_t>(e->intValue, INT_MIN, INT_MAX));
+    if (v != e->intValue && store().clampReported.emplace(key).second)
+        PLOG_WARN("data", "preferences: '" << key << "' holds " << e->intValue
+                                           << ", beyond the range of an int; it reads as " << v);
+    return v;
+}
+
+std::int64_t PlayerPrefs::GetInt64(std::string_view key, std::int64_t defaultValue) {
+    const PrefEntry* e = Find(key, PrefType::Int);
     return e ? e->intValue : defaultValue;
+}
+
+void PlayerPrefs::SetInt64(std::string_view key, std::int64_t value) {
+    PrefEntry e;
+    e.type = PrefType::Int;
+    e.intValue = value;
+    Put(key, std::move(e));
 }
 
 void PlayerPrefs::SetInt(std::string_view key, int value) {

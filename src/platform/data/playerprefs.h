@@ -21,6 +21,7 @@
 // A write never waits: when the file is locked by another process or the disk is full, writes queue in
 // memory (reads see them at once) and are retried by Poll, once a frame, and by later writes; none is lost
 // once the lock goes. The write-ahead log is checkpointed by a thread of the store's own. Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ enum class PrefType { Int, Float, String };
 struct PrefEntry {
     std::string key;
     PrefType type = PrefType::Int;
-    int intValue = 0;
+    std::int64_t intValue = 0;  // 64-bit on disk and here; GetInt reads it clamped to an int
     float floatValue = 0;
     std::string stringValue;
 };
@@ -44,6 +45,10 @@ class PlayerPrefs {
   public:
     static int GetInt(std::string_view key, int defaultValue = 0);
     static void SetInt(std::string_view key, int value);
+    // The same kind of value, all 64 bits of it (times in Unix seconds); an int written by SetInt reads as
+    // it is. GetInt of a value beyond an int's range reads clamped, with one warning per key.
+    static std::int64_t GetInt64(std::string_view key, std::int64_t defaultValue = 0);
+    static void SetInt64(std::string_view key, std::int64_t value);
     static float GetFloat(std::string_view key, float defaultValue = 0.f);
     static void SetFloat(std::string_view key, float value);
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});

@@ -47,12 +47,6 @@ class DescScope final : public RefScope {
     const Prefab::Data& _d;
 };
 
-// Prefabs being parsed, innermost last: a prefab that contains itself is refused.
-std::vector<std::string>& LoadingStack() {
-    static std::vector<std::string> s;
-    return s;
-}
-
 std::string BarePath(std::string_view p) {
     while (!p.empty() && p.front() == '/') p.remove_prefix(1);
     if (p.size() > 5 && p.substr(p.size() - 5) == ".json") p.remove_suffix(5);
@@ -188,9 +182,9 @@ class Parser {
                 return false;
             }
             std::string path = BarePath(it->get<std::string>());
-            auto& stack = LoadingStack();
-            if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-                Warn(parentWhere, "prefab '" + path + "' contains itself; skipped");
+            if (std::string chain = Resources::CycleThrough(typeid(Prefab), path); !chain.empty()) {
+                Warn(parentWhere, "prefab '" + path + "' contains itself (a cycle of asset references: " +
+                                      chain + "); skipped");
                 return false;
             }
             n.instanceOf = Resources::TryLoad<Prefab>(path);
@@ -371,10 +365,7 @@ std::shared_ptr<Prefab> LoadPrefabFile(const AssetFile& f) {
         PLOG_WARN("data", source << ": cannot read the file");
         return nullptr;
     }
-    LoadingStack().push_back(f.path);
-    PrefabRef p = Prefab::ParseText(text, source);
-    LoadingStack().pop_back();
-    return p;
+    return Prefab::ParseText(text, source);
 }
 
 }  // namespace

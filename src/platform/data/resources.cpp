@@ -1,5 +1,6 @@
 #include "platform/data/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -88,7 +89,19 @@ struct State {
     std::map<Key, std::shared_ptr<void>> cache;
     std::set<Key> failed;  // broken files, reported once
     std::set<Key> missingReported;
+    // Assets whose loader is running, outermost first: one that asks for an asset in this chain would
+    // recurse without end (a prefab naming itself in a field, a spawner spawning itself).
+    std::vector<Key> loading;
 };
+
+// "Prefabs/A -> Prefabs/B -> Prefabs/A" when `key` is being loaded already; else empty.
+std::string Chain(const State& s, const Key& key) {
+    auto from = std::find(s.loading.begin(), s.loading.end(), key);
+    if (from == s.loading.end()) return {};
+    std::string chain;
+    for (auto it = from; it != s.loading.end(); ++it) chain += it->second + " -> ";
+    return chain + key.second;
+}
 
 State& state() {
     static State s;
@@ -286,15 +299,31 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_vi
                                                << RootsText());
         return nullptr;
     }
+    if (std::string chain = Chain(s, key); !chain.empty()) {
+        // Refused where it closes the loop; the asset itself is sound and loads elsewhere.
+        PLOG_ERROR("data", "Resources: a cycle of asset references: " << chain << "; '" << key.second
+                                                                      << "' is left out there");
+        return nullptr;
+    }
     AssetFile f{file, key.second, key.second.substr(key.second.rfind('/') + 1)};
     // The loader may load further assets (a prefab's nested prefabs), so look the loader up again.
+    s.loading.push_back(key);
     std::shared_ptr<void> asset = s.loaders.at(type).load(f);
+    s.loading.pop_back();
     if (!asset) {
         s.failed.insert(key);
         return nullptr;
     }
     s.cache[key] = asset;
     return asset;
+}
+
+std::string Resources::CycleThrough(std::type_index type, std::string_view path) {
+    auto& s = state();
+    auto lit = s.loaders.find(type);
+    std::string norm;
+    if (lit == s.loaders.end() || !Normalize(path, norm)) return {};
+    return Chain(s, Key{type, StripExtension(lit->second, norm)});
 }
 
 std::vector<std::string> Resources::List(std::type_index type, std::string_view folder) {

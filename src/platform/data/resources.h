@@ -104,6 +104,11 @@ class Resources {
         return !FindFile(typeid(T), path).empty();
     }
 
+    // While an asset's loader runs, an asset it asks for that is already being loaded further out would
+    // recurse without end: Load refuses it with one line naming the chain. This says beforehand whether
+    // `path` would close such a loop: the chain ("Prefabs/A -> Prefabs/B -> Prefabs/A"), else "".
+    static std::string CycleThrough(std::type_index type, std::string_view path);
+
     // Drops cached assets that only the cache holds (and, in turn, those they held). Returns how many.
     static size_t UnloadUnusedAssets();
     // The resource path a cached asset was loaded by, or "" for one Resources did not load.

@@ -177,10 +177,15 @@ std::shared_ptr<Font> Font::DefaultBold() {
     Defaults& d = TheDefaults();
     if (!d.boldTried) {
         d.boldTried = true;
-        if (d.boldShipped)
+        // A missing bold face is said once (bold texts then use the regular one); none asked for, nothing.
+        if (d.boldShipped) {
             d.boldFont = LoadShipped(kBoldResource, false);
-        else if (!d.bold.empty() && std::filesystem::exists(d.bold))
+            if (!d.boldFont && Default())
+                PLOG_WARN("render", "no font " << kBoldResource
+                                               << ".ttf in the assets; bold texts use the regular face");
+        } else if (!d.bold.empty()) {
             d.boldFont = Load(d.bold);
+        }
     }
     return d.boldFont;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/playerprefs.h"
+#include "platform/data/savefiles.h"
 #include "platform/services/device.h"
 
 namespace platform {
@@ -42,7 +43,9 @@ void ServiceEventLog::Append(std::string_view service, std::string_view event, c
 
     fs::path path = file();
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    // Events are a few a level: checking the modes at each costs nothing worth saving.
+    MakePrivateFolder(path.parent_path(), ec);
+    MakePrivateFile(path);
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     if (!out && !g_failureReported) {

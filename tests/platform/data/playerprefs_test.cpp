@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/data/json.h"
@@ -368,6 +369,44 @@ TEST_F(PrefsTest, WritesQueueBehindALockAndLandWhenItGoes) {
     EXPECT_EQ(PlayerPrefs::GetInt("K49", -1), 49);
     EXPECT_FALSE(PlayerPrefs::HasKey("K3"));
     EXPECT_EQ(PlayerPrefs::Entries().size(), 50u);
+}
+
+// The log grew by about 32 KB a level and was never copied back (the checkpoint ran on a connection that
+// had read nothing, so it did not know the file was in WAL mode): 39 MB after 1200 levels. What 300
+// levels store (a page a write), over three launches, with the frames a level's writes are apart, keeps it
+// under the bound all along, and a quit leaves it empty.
+TEST_F(PrefsTest, TheLogStaysBoundedOverManyLevelsAndLaunches) {
+    const fs::path wal = _dir / "prefs.db-wal";
+    auto walBytes = [&] {
+        std::error_code ec;
+        auto n = fs::file_size(wal, ec);
+        return ec ? 0 : n;
+    };
+    std::uintmax_t largest = 0;
+    for (int launch = 0; launch < 3; ++launch) {
+        for (int level = 0; level < 100; ++level) {
+            const int n = launch * 100 + level;
+            PlayerPrefs::SetInt("LEVEL1", n);
+            PlayerPrefs::SetInt("COINS", n * 10);
+            PlayerPrefs::SetInt("LEVEL_PLAYED1", n);
+            PlayerPrefs::SetInt("LEVEL_WON1", n);
+            PlayerPrefs::SetInt("INTERSTITIALS_NB1", n / 2);
+            PlayerPrefs::SetInt("VH_PLAYER_GAME_COUNT", n);
+            PlayerPrefs::SetString("CINDER_REVENUE1", R"({"net-a":0.00)" + std::to_string(n) + "}");
+            PlayerPrefs::SetInt("SKILLINDEX1", n % 7);
+            // A level lasts a minute: a few frames of it are enough for the checkpointer to have its turn.
+            for (int frame = 0; frame < 10; ++frame) {
+                PlayerPrefs::Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            largest = std::max(largest, walBytes());
+        }
+        PlayerPrefs::Close();
+        EXPECT_LT(walBytes(), 64u * 1024) << "a quit copies the log into the file and empties it";
+        ASSERT_TRUE(PlayerPrefs::Open(_dir));
+        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1"), launch * 100 + 99);
+    }
+    EXPECT_LT(largest, 2u * 1024 * 1024) << "the log is checkpointed and started over past about 1 MB";
 }
 
 TEST_F(PrefsTest, AnIntBeyondItsRangeReadsClampedWithALine) {

@@ -426,3 +426,49 @@ TEST_F(PrefabTest, APrefabThatMakesItselfStopsWithOneLine) {
     }
     fs::remove_all(root);
 }
+
+// An asset that names itself through a field recursed until the stack ran out, at every launch. The loop
+// is refused where it closes, with one line naming it, and everything else of the files loads.
+TEST_F(PrefabTest, ACycleOfAssetReferencesIsRefusedWithOneLineNamingIt) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("asset-cycle-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Prefabs");
+    auto write = [&](const std::string& name, const std::string& body) {
+        std::ofstream(root / "Prefabs" / (name + ".json")) << body;
+    };
+    auto holder = [](const std::string& name, const std::string& target) {
+        return R"({"name": ")" + name +
+               R"(", "components": [{"type": "Holder", "count": 3, "bomb": {"asset": "Prefabs/)" + target +
+               R"("}}]})";
+    };
+    write("Bomb", holder("Bomb", "Bomb"));
+    write("A", holder("A", "B"));
+    write("B", holder("B", "A"));
+    write("Outer", R"({"name": "Outer", "children": [{"prefab": "Prefabs/Inner"}]})");
+    write("Inner", holder("Inner", "Outer"));
+    struct Case {
+        const char* load;
+        const char* chain;
+    } cases[] = {
+        {"Prefabs/Bomb", "Prefabs/Bomb -> Prefabs/Bomb"},
+        {"Prefabs/A", "Prefabs/A -> Prefabs/B -> Prefabs/A"},
+        {"Prefabs/Outer", "Prefabs/Outer -> Prefabs/Inner -> Prefabs/Outer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        Resources::SetRoots({root});
+        LogCapture log;
+        PrefabRef p = Resources::Load<Prefab>(c.load);
+        ASSERT_TRUE(p) << "the file itself is sound";
+        EXPECT_EQ(log.Count(std::string("a cycle of asset references: ") + c.chain), 1);
+        EXPECT_EQ(DataWarnings(log), 1);
+        GameObject* go = Instantiate(p);
+        ASSERT_TRUE(go);
+        auto* h = go->GetComponentInChildren<Holder>(true);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->count, 3) << "the rest of the component is kept";
+        EXPECT_EQ(DataWarnings(log), 1) << "instantiating adds nothing";
+        DestroyImmediate(go);
+    }
+    fs::remove_all(root);
+}

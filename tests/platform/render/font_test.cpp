@@ -137,6 +137,18 @@ TEST(FontFiles, MissingFilesAreReportedOnce) {
         EXPECT_EQ(log.Count("cannot read font /nonexistent/Font.ttf", LogLevel::Warning), 1);
         EXPECT_FALSE(Font::FromBytes("junk", "not a font at all"));
         EXPECT_EQ(log.Count("not a TrueType font: junk", LogLevel::Warning), 1);
+        EXPECT_EQ(log.lines().size(), 2u) << "no bold face asked for: nothing to say of it";
+    }
+    // A bold face named and missing said nothing at all: bold texts quietly fell back.
+    Font::SetDefaultPaths("/nonexistent/Font.ttf", "/nonexistent/Bold.ttf");
+    {
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(Font::Default());
+            EXPECT_FALSE(Font::DefaultBold());
+        }
+        EXPECT_EQ(log.Count("cannot read font /nonexistent/Bold.ttf", LogLevel::Warning), 1);
+        EXPECT_EQ(log.lines().size(), 2u);
     }
     Font::SetDefaultPaths(regular, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     EXPECT_TRUE(Font::Default());
