@@ -197,6 +197,33 @@ AppHooks GameAppHooks(const AppOptions& options) {
         j["skin"] = SkinDump();
     };
     hooks.startBot = [](App& app) { return StartBot(app); };
+    hooks.version = GameUtils::VHManager::VERSION;
+    // Where the level stands, to a millimetre: the map's travel, the mecha, the pilot and the mecha's life.
+    hooks.checkpoint = []() -> std::string {
+        Game* game = Game::Current();
+        DataManager* data = VHBehaviour::DATAMANAGER.get();
+        char out[256];
+        auto at = [](const Transform* t) { return t ? t->position() : glm::vec3(0); };
+        Player* pilot = VHBehaviour::PLAYER.get();
+        glm::vec3 map = at(game && game->map() ? game->map()->transform() : nullptr);
+        glm::vec3 mecha = at(pilot && pilot->mecha() ? pilot->mecha()->transform() : nullptr);
+        glm::vec3 body = at(pilot && pilot->character ? pilot->character->transform() : nullptr);
+        std::snprintf(out, sizeof out,
+                      "%s level %d map %.6f,%.6f,%.6f mecha %.6f,%.6f,%.6f pilot %.6f,%.6f,%.6f life %d",
+                      game ? Game::StateName(game->state()) : "None", data ? data->GetLevel() : 0,
+                      double(map.x), double(map.y), double(map.z), double(mecha.x), double(mecha.y),
+                      double(mecha.z), double(body.x), double(body.y), double(body.z),
+                      pilot && pilot->mecha() ? pilot->mecha()->life() : 0);
+        return out;
+    };
+    // A map or prefab changed on disk: the current level again from its start, in the state it was in.
+    hooks.reloadLevel = [] {
+        Game* game = Game::Current();
+        if (!game) return;
+        bool playing = game->state() == Game::States::Playing;
+        game->SetState(Game::States::Home);
+        if (playing) game->SetState(Game::States::Playing);
+    };
     return hooks;
 }
 

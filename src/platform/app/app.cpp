@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 #include "platform/data/json.h"
 
+#include "platform/app/recorder.h"
+#include "platform/data/prefab.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -94,6 +97,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
             return ParseSafeArea(text, a, why) ? std::string() : why;
         });
     cli.add_option("--pref", o.prefs, "KEY=int:V|float:V|string:V written to the preferences before start");
+    cli.add_option("--record", o.record,
+                   "write every input of the session to FILE, a script --script replays");
+    cli.add_flag("--watch", o.watch, "reload a map or prefab file when it changes, rebuilding the level");
     cli.add_option("--ads", o.ads, "the simulated ad service: fill=F,latency=S,fail=none|nofill|load|display")
         ->check([](const std::string& text) {
             SimulatedAdSettings s;
@@ -209,12 +215,18 @@ bool App::Start(std::string& error) {
         }
         std::stringstream ss;
         ss << in.rdbuf();
-        auto lines = ParseScript(ss.str(), error);
+        auto lines = ParseScript(ss.str(), error, &_scriptHeader);
         if (!lines) {
             error = _options.script + ": " + error;
             return false;
         }
         _script = std::make_unique<ScriptPlayer>(std::move(*lines));
+        // A recorded session replays from the seed it was played with.
+        if (_scriptHeader.seed) {
+            Random::InitState(*_scriptHeader.seed);
+            SimulatedAdService::SetCommandLine(_options.ads, *_scriptHeader.seed);
+        }
+        CheckReplayHeader(_scriptHeader);
     }
     PlayerPrefs::Open(_options.dataDir.empty() ? PlayerPrefs::DefaultDataDir()
                                                : std::filesystem::path(_options.dataDir));
@@ -234,8 +246,50 @@ bool App::Start(std::string& error) {
                 break;
         }
     }
+    if (!_scriptHeader.prefs.empty()) {
+        if (!PlayerPrefs::Entries().empty())
+            PLOG_WARN("app",
+                      "replay: the data folder already holds preferences; replay into an empty "
+                      "--data-dir to start where the session started");
+        for (const std::string& p : _scriptHeader.prefs) {
+            PrefAssignment a;
+            std::string why;
+            if (!ParsePrefAssignment(p, a, why)) {
+                PLOG_WARN("app", "replay: " << why);
+                continue;
+            }
+            if (a.type == PrefAssignment::Type::Int) PlayerPrefs::SetInt(a.key, a.i);
+            if (a.type == PrefAssignment::Type::Float) PlayerPrefs::SetFloat(a.key, a.f);
+            if (a.type == PrefAssignment::Type::String)
+                PlayerPrefs::SetString(a.key, UnescapeScriptText(a.s));
+        }
+    }
+    // What the session starts from, before the game writes its first launch into it.
+    if (_options.record.empty() && !_options.headless && PlayerPrefs::GetInt(kRecordLastSessionKey, 0) == 1)
+        _options.record = (PlayerPrefs::dataDir() / kLastSessionFile).string();
+    if (!_options.record.empty()) {
+        for (const PrefEntry& e : PlayerPrefs::Entries()) {
+            char number[32];
+            switch (e.type) {
+                case PrefType::Int:
+                    _recordPrefs.push_back(e.key + "=int:" + std::to_string(e.intValue));
+                    break;
+                case PrefType::Float:
+                    std::snprintf(number, sizeof number, "%.9g", double(e.floatValue));
+                    _recordPrefs.push_back(e.key + "=float:" + number);
+                    break;
+                case PrefType::String:
+                    _recordPrefs.push_back(e.key + "=string:" + EscapeScriptText(e.stringValue));
+                    break;
+            }
+        }
+    }
     EngineSettings settings;
     settings.headless = _options.headless;
+    if (_scriptHeader.screen && _options.headless) {
+        settings.screenWidth = _scriptHeader.screen->first;
+        settings.screenHeight = _scriptHeader.screen->second;
+    }
     _engine = std::make_unique<Engine>(settings);
     // SDL 2 reports no safe area (a notch); the phone build is to pass the activity's insets, and QA can
     // try a layout around one with --safe-area.
@@ -259,6 +313,10 @@ bool App::Start(std::string& error) {
         _window = std::make_unique<Window>(*_engine);
         WindowSettings ws;
         ws.headless = _options.headless;
+        if (_scriptHeader.screen && _options.headless) {
+            ws.width = _scriptHeader.screen->first;
+            ws.height = _scriptHeader.screen->second;
+        }
         if (_window->Open(ws)) {
             // A desktop player's language; headless runs stay on the environment's, so they replay alike.
             if (!_options.headless) {
@@ -281,6 +339,15 @@ bool App::Start(std::string& error) {
             }
         }
     }
+    if (!_options.record.empty()) {
+        std::string why;
+        _recorder = std::make_unique<Recorder>();
+        if (!_recorder->Open(_options.record, why)) {
+            error = why;
+            return false;
+        }
+        StartRecording();
+    }
     if (_hooks.loadScene) {
         _hooks.loadScene();
         // A game whose scene did not load cannot be played: say so and stop, rather than run (or show a
@@ -296,6 +363,8 @@ bool App::Start(std::string& error) {
 bool App::shouldStop() const {
     if (_stop || _engine->quitRequested()) return true;
     if (_options.frames >= 0) return _framesRun >= _options.frames;
+    // A recorded session that never reached its quit (the program was killed) ends where its record does.
+    if (_script && _script->hasFrameLines() && _script->finished()) return true;
     // Without a frame count, a headless run with nothing driving it stops after ten seconds of frames.
     if (_options.headless && !_script && _options.autoplay == 0 && !_options.validateLevels)
         return _framesRun >= 600;
@@ -303,12 +372,147 @@ bool App::shouldStop() const {
 }
 
 glm::vec2 App::ToScreen(const ScriptEvent& ev) const {
-    // Scripts speak the 1248 x 2688 reference frame; the screen may be any size.
-    return {ev.x * float(_engine->screenWidth()) / 1248.f, ev.y * float(_engine->screenHeight()) / 2688.f};
+    // Scripts speak the 1248 x 2688 reference frame; the screen may be any size. In double, so that a
+    // recorded pixel comes back as the same float.
+    return {float(double(ev.x) * _engine->screenWidth() / 1248.0),
+            float(double(ev.y) * _engine->screenHeight() / 2688.0)};
+}
+
+namespace {
+std::string Number(double v) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%.9g", v);
+    return out;
+}
+}  // namespace
+
+void App::Record(const std::string& event) {
+    if (_recorder) _recorder->Event(_framesRun, event);
+}
+
+void App::RecordPointer(const char* kind, const PointerEvent& e) {
+    std::string at = Number(double(e.position.x) * 1248.0 / _engine->screenWidth()) + " " +
+                     Number(double(e.position.y) * 2688.0 / _engine->screenHeight());
+    Record(std::string(kind) + " " + at + " " + std::to_string(e.pointerId));
+}
+
+void App::StartRecording() {
+    _recorder->Line("version " + (_hooks.version.empty() ? std::string("unknown") : _hooks.version));
+    _recorder->Line("seed " + std::to_string(_scriptHeader.seed.value_or(_options.seed)));
+    _recordedWidth = _engine->screenWidth();
+    _recordedHeight = _engine->screenHeight();
+    _recorder->Line("screen " + std::to_string(_recordedWidth) + " " + std::to_string(_recordedHeight));
+    for (const std::string& p : _recordPrefs) _recorder->Line("pref " + p);
+    for (const auto& [path, hash] : HashContentFiles())
+        _recorder->Line("asset " + EscapeScriptText(path) + " " + hash);
+    // The window's own events: what a player's mouse, fingers and keys did.
+    if (_window) {
+        _window->onPointer.AddListener([this](const PointerEvent& e) {
+            static const char* kinds[] = {"down", "move", "up", "cancel"};
+            if (e.phase == PointerPhase::Cancel)
+                Record("cancel " + std::to_string(e.pointerId));
+            else
+                RecordPointer(kinds[int(e.phase)], e);
+        });
+        _window->onKey.AddListener([this](const WindowKeyEvent& k) {
+            if (!k.repeat) Record((k.down ? "keydown " : "keyup ") + k.name);
+        });
+    }
+    _engine->onApplicationPause.AddListener([this](bool paused) { Record(paused ? "pause" : "resume"); });
+}
+
+void App::CheckReplayHeader(const ScriptHeader& header) {
+    if (!header.version.empty() && !_hooks.version.empty() && header.version != _hooks.version)
+        PLOG_WARN("app", "replay: recorded with version " << header.version << "; this is " << _hooks.version
+                                                          << ", so the replay may differ");
+    if (header.assets.empty()) return;
+    auto now = HashContentFiles();
+    std::vector<std::string> changed;
+    for (const auto& [path, hash] : header.assets) {
+        auto it = now.find(path);
+        if (it == now.end())
+            changed.push_back(path + " (gone)");
+        else if (it->second != hash)
+            changed.push_back(path);
+    }
+    for (const auto& [path, hash] : now)
+        if (!header.assets.count(path)) changed.push_back(path + " (new)");
+    if (changed.empty()) return;
+    std::string list;
+    for (size_t i = 0; i < changed.size() && i < 6; ++i) list += (i ? ", " : "") + changed[i];
+    if (changed.size() > 6) list += " and " + std::to_string(changed.size() - 6) + " more";
+    PLOG_WARN("app", "replay: the map and prefab files differ from the recording: " << list);
+}
+
+void App::Checkpoint(int frame) {
+    if (!_hooks.checkpoint) return;
+    const std::string* recorded = _script ? _script->CheckAt(frame) : nullptr;
+    if (!_recorder && !recorded) return;
+    std::string now = _hooks.checkpoint();
+    if (_recorder) _recorder->Event(frame, "check " + now);
+    if (recorded && *recorded != now) {
+        PLOG_ERROR("app", "the replay diverged at frame " << frame << ": recorded \"" << *recorded
+                                                          << "\", replayed \"" << now << "\"");
+        _exitCode = 1;
+        _stop = true;
+    }
 }
 
 void App::Fire(const ScriptEvent& ev) {
+    if (_recorder) {
+        // What a script drives is recorded too (pause and resume through the engine's own event).
+        switch (ev.kind) {
+            case ScriptEvent::Kind::Down:
+            case ScriptEvent::Kind::Move:
+            case ScriptEvent::Kind::Up: {
+                static const char* kinds[] = {"down", "move", "up"};
+                PointerEvent e{PointerPhase(int(ev.kind)), ev.pointer.value_or(kScriptPointerId),
+                               ToScreen(ev)};
+                RecordPointer(kinds[int(ev.kind)], e);
+                break;
+            }
+            case ScriptEvent::Kind::Cancel:
+                Record("cancel " + std::to_string(ev.pointer.value_or(kScriptPointerId)));
+                break;
+            case ScriptEvent::Kind::Tap:
+                Record("tap " + Number(ev.x) + " " + Number(ev.y));
+                break;
+            case ScriptEvent::Kind::Click:
+                Record("click " + ev.arg);
+                break;
+            case ScriptEvent::Kind::Key:
+                Record("key " + ev.arg);
+                break;
+            case ScriptEvent::Kind::KeyDown:
+                Record("keydown " + ev.arg);
+                break;
+            case ScriptEvent::Kind::KeyUp:
+                Record("keyup " + ev.arg);
+                break;
+            case ScriptEvent::Kind::Type:
+                Record("type " + ev.arg);
+                break;
+            default:
+                break;
+        }
+    }
     switch (ev.kind) {
+        case ScriptEvent::Kind::FrameTime:
+            _replayDt = ev.x;
+            break;
+        case ScriptEvent::Kind::Screen:
+            // A headless replay takes the recorded window's size; a window keeps its own.
+            if (!_window) _engine->SetScreenSize(int(ev.x), int(ev.y));
+            break;
+        case ScriptEvent::Kind::Check:
+            break;
+        case ScriptEvent::Kind::Cancel:
+            _engine->System<Input>().PointerCancel(ev.pointer.value_or(kScriptPointerId));
+            break;
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp:
+            _engine->System<Input>().QueueKey(ev.arg, ev.kind == ScriptEvent::Kind::KeyDown);
+            break;
         case ScriptEvent::Kind::Pause:
             _engine->ApplicationPause(true);
             break;
@@ -332,13 +536,13 @@ void App::Fire(const ScriptEvent& ev) {
             _engine->System<Input>().KeyPress(ev.arg);
             break;
         case ScriptEvent::Kind::Down:
-            _engine->System<Input>().PointerDown(kScriptPointerId, ToScreen(ev));
+            _engine->System<Input>().PointerDown(ev.pointer.value_or(kScriptPointerId), ToScreen(ev));
             break;
         case ScriptEvent::Kind::Move:
-            _engine->System<Input>().PointerMove(kScriptPointerId, ToScreen(ev));
+            _engine->System<Input>().PointerMove(ev.pointer.value_or(kScriptPointerId), ToScreen(ev));
             break;
         case ScriptEvent::Kind::Up:
-            _engine->System<Input>().PointerUp(kScriptPointerId, ToScreen(ev));
+            _engine->System<Input>().PointerUp(ev.pointer.value_or(kScriptPointerId), ToScreen(ev));
             break;
         case ScriptEvent::Kind::Tap:
             _engine->System<Input>().Tap(ToScreen(ev));
@@ -358,9 +562,9 @@ void App::Step() {
         std::string state = _hooks.stateName ? _hooks.stateName() : "";
         // The script's clock is the app's, not the game's: it goes on in the background, so a script
         // can resume what it paused.
-        _script->Tick(float(_clock), state, [this](const ScriptEvent& ev) { Fire(ev); });
+        _script->Tick(float(_clock), state, _framesRun, [this](const ScriptEvent& ev) { Fire(ev); });
     }
-    float dt = _options.dt;
+    float dt = _replayDt > 0 && _options.headless ? _replayDt : _options.dt;
     // In the background a window only waits for the event that brings the app back (a browser runs no
     // frames in the background: its page's return is the event).
 #ifdef __EMSCRIPTEN__
@@ -368,6 +572,8 @@ void App::Step() {
 #else
     if (_window) _window->PumpEvents(_engine->isPaused() && !_options.headless ? 100 : 0);
 #endif
+    // Asked to quit (a closed window, a script): no frame follows the quit.
+    if (_engine->quitRequested()) return;
     double elapsed = dt;
     if (!_options.headless) {
         Pace();
@@ -393,7 +599,75 @@ void App::Step() {
     // The first frame back is a normal frame, not one as long as the absence.
     if (_backFromBackground && !_options.headless) dt = 1.f / 60.f;
     _backFromBackground = false;
+    const int frame = _framesRun - 1;
+    if (_recorder) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &dt, sizeof bits);
+        if (bits != _recordedDt) _recorder->Event(frame, "dt " + Number(dt));
+        _recordedDt = bits;
+        if (_engine->screenWidth() != _recordedWidth || _engine->screenHeight() != _recordedHeight) {
+            _recordedWidth = _engine->screenWidth();
+            _recordedHeight = _engine->screenHeight();
+            _recorder->Event(
+                frame, "screen " + std::to_string(_recordedWidth) + " " + std::to_string(_recordedHeight));
+        }
+    }
     _engine->Frame(dt);
+    // A checkpoint a second (of frames at 60 a second): what a replay must reach again.
+    if ((frame + 1) % 60 == 0) Checkpoint(frame);
+    if (_options.watch) PollWatch();
+}
+
+// The map and prefab files on disk, looked at twice a second: an edit that parses is loaded into the
+// running game and the level rebuilt at its start; one that does not keeps the running level.
+void App::PollWatch() {
+    double now = _options.headless ? _clock : Now();
+    if (now < _nextWatch) return;
+    _nextWatch = now + 0.5;
+    std::map<std::string, int64_t> seen;
+    std::map<std::string, std::filesystem::path> where;
+    for (const std::filesystem::path& root : Resources::roots())
+        for (const char* folder : {"Maps", "Prefabs"}) {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(root / folder, ec)) continue;
+            for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+                std::string rel = std::filesystem::relative(it->path(), root, ec).generic_string();
+                if (ec || seen.count(rel)) continue;
+                auto time = std::filesystem::last_write_time(it->path(), ec);
+                seen[rel] = ec ? 0 : int64_t(time.time_since_epoch().count());
+                where[rel] = it->path();
+            }
+        }
+    bool first = _watched.empty();
+    std::vector<std::string> changed;
+    for (const auto& [rel, time] : seen)
+        if (!first && (!_watched.count(rel) || _watched[rel] != time)) changed.push_back(rel);
+    _watched = std::move(seen);
+    if (changed.empty()) return;
+    for (const std::string& rel : changed) {
+        std::ifstream in(where[rel], std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        try {
+            Json parsed = Json::parse(text);
+            (void)parsed;
+        } catch (const Json::parse_error& e) {
+            PLOG_WARN("watch", rel << " does not parse (" << e.what() << "); the running level is kept");
+            return;
+        }
+    }
+    std::string list;
+    for (const std::string& rel : changed) {
+        std::string path = rel.substr(0, rel.size() - 5);  // the resource path, without ".json"
+        if (!Prefab::Reload(path)) {
+            PLOG_WARN("watch", rel << " no longer loads (see above); the running level is kept");
+            return;
+        }
+        list += (list.empty() ? "" : ", ") + rel;
+    }
+    if (_hooks.reloadLevel) _hooks.reloadLevel();
+    Log::Info("watch", "reloaded " + list + "; the level starts again");
 }
 
 double App::Now() {
@@ -468,7 +742,7 @@ int App::Run() {
     int code = 0;
     while (Frame(code)) {
     }
-    return Finish(code);
+    return Finish(code ? code : _exitCode);
 #endif
 }
 
@@ -488,6 +762,12 @@ bool App::Frame(int& code) {
 
 int App::Finish(int code) {
     if (!_engine) return code;
+    // The record ends where the session did: its replay quits at the same frame.
+    if (_recorder) {
+        Record("quit");
+        _recorder->Close();
+        _recorder.reset();
+    }
     if (!_options.screenshot.empty()) {
         auto* renderer = _engine->FindSystem<Renderer>();
         if (!renderer || !renderer->Screenshot(_options.screenshot)) {

@@ -2,6 +2,7 @@
 // App: the player loop around the engine: command line, preferences, script replay, state dump, exit code.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/app/script.h"
 #include "platform/core/engine.h"
 #include "platform/data/json_fwd.h"
+#include "platform/input/pointer.h"
 
 namespace platform {
 
@@ -41,7 +43,13 @@ struct AppOptions {
     int fps = 60;     // windowed runs without vsync: frames a second at most; 0: no cap
     // Insets in pixels kept clear of the interface, as a notch would take them: "TOP,BOTTOM,LEFT,RIGHT".
     std::string safeArea;
+    std::string record;  // write the session's inputs to this file, as a script --script replays
+    bool watch = false;  // reload a map or prefab file that changes on disk, rebuilding the level
 };
+
+// A preference for testers: with it at 1, a desktop session keeps its record in the data folder.
+inline constexpr const char* kRecordLastSessionKey = "RECORD_LAST_SESSION";
+inline constexpr const char* kLastSessionFile = "last-session.txt";
 
 // Parses the command line. Returns 0 to go on, -1 when the help or `versionLine` (-v, --version) was
 // shown (exit 0), or an exit code for a bad argument with one clear line written to `error`.
@@ -73,6 +81,9 @@ struct AppHooks {
     std::function<void(nlohmann::json&)> fillDump;  // adds the game's fields to a state dump
     // The driver of the game when --autoplay or --validate-levels is set.
     std::function<FrameDriver(class App&)> startBot;
+    std::string version;                      // what a record says it was made with
+    std::function<std::string()> checkpoint;  // one line of the game's state a replay must reach again
+    std::function<void()> reloadLevel;        // rebuilds the current level at its start (--watch)
 };
 
 class Window;
@@ -92,6 +103,8 @@ class App {
     bool Start(std::string& error);
     int Finish(int code);
     Window* window() { return _window.get(); }
+    // 1 once a replay has left its recording (the first checkpoint that differs), else 0.
+    int exitCode() const { return _exitCode; }
 
     // One turn of the loop: the driver's decision (or, without one, the end of the run) and the frame;
     // false once the run is over, with its exit code in `code`.
@@ -110,6 +123,12 @@ class App {
 
   private:
     glm::vec2 ToScreen(const ScriptEvent& ev) const;
+    void StartRecording();
+    void Record(const std::string& event);
+    void RecordPointer(const char* kind, const PointerEvent& e);
+    void CheckReplayHeader(const ScriptHeader& header);
+    void Checkpoint(int frame);
+    void PollWatch();
     static double Now();  // seconds on the steady clock
     void Pace();
     void Shutdown();
@@ -123,6 +142,15 @@ class App {
     std::unique_ptr<Window> _window;
     std::unique_ptr<ScriptPlayer> _script;
     FrameDriver _driver;
+    ScriptHeader _scriptHeader;
+    std::unique_ptr<class Recorder> _recorder;
+    std::vector<std::string> _recordPrefs;  // the preferences the session started from
+    uint32_t _recordedDt = 0;               // bits of the last frame time written to the record
+    int _recordedWidth = 0, _recordedHeight = 0;
+    float _replayDt = 0;  // a recorded session's frame time, replayed
+    int _exitCode = 0;
+    std::map<std::string, int64_t> _watched;  // content file -> its modification time
+    double _nextWatch = 0;
     int _framesRun = 0;
     bool _stop = false;
     double _lastTicks = -1;  // windowed runs: real time of the previous frame

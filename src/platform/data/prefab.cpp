@@ -7,12 +7,14 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/data/prefab_internal.h"
+#include "platform/data/resources.h"
 
 namespace platform {
 
@@ -20,6 +22,19 @@ using namespace prefab_detail;
 
 Prefab::Prefab() : _data(std::make_unique<Data>()) {}
 Prefab::~Prefab() = default;
+
+bool Prefab::Reload(std::string_view path) {
+    std::shared_ptr<void> cached;
+    auto fresh = std::static_pointer_cast<Prefab>(Resources::LoadFresh(typeid(Prefab), path, &cached));
+    if (!fresh) return false;
+    auto old = std::static_pointer_cast<Prefab>(cached);
+    if (!old || old == fresh) return true;
+    std::swap(old->_data, fresh->_data);
+    // The replaced description stays alive: what was instantiated from it may still point into it.
+    static std::vector<PrefabRef> replaced;
+    replaced.push_back(std::move(fresh));
+    return true;
+}
 bool Prefab::isScene() const {
     return _data->scene;
 }

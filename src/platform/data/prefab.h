@@ -47,6 +47,11 @@ class Prefab : public Asset {
     struct Data;
     const Data& data() const { return *_data; }
 
+    // Reads a prefab's file again and gives the cached copy the new description, so every holder and
+    // every later instance sees the edit (instances already made keep what they were made from). False
+    // when the file no longer loads; the cached copy is then unchanged.
+    static bool Reload(std::string_view path);
+
   private:
     Prefab();
     std::unique_ptr<Data> _data;

@@ -326,6 +326,29 @@ std::string Resources::CycleThrough(std::type_index type, std::string_view path)
     return Chain(s, Key{type, StripExtension(lit->second, norm)});
 }
 
+std::shared_ptr<void> Resources::LoadFresh(std::type_index type, std::string_view path,
+                                           std::shared_ptr<void>* cached) {
+    auto& s = state();
+    auto lit = s.loaders.find(type);
+    std::string norm;
+    if (lit == s.loaders.end() || !Normalize(path, norm) || norm.empty()) return nullptr;
+    Key key{type, StripExtension(lit->second, norm)};
+    if (cached) {
+        auto it = s.cache.find(key);
+        *cached = it == s.cache.end() ? nullptr : it->second;
+    }
+    fs::path file = FindFile(type, norm);
+    if (file.empty()) return nullptr;
+    s.failed.erase(key);
+    AssetFile f{file, key.second, key.second.substr(key.second.rfind('/') + 1)};
+    // Its references load as any other's, a cycle through this very file refused.
+    s.loading.push_back(key);
+    std::shared_ptr<void> asset = s.loaders.at(type).load(f);
+    s.loading.pop_back();
+    if (asset && !s.cache.count(key)) s.cache[key] = asset;
+    return asset;
+}
+
 std::vector<std::string> Resources::List(std::type_index type, std::string_view folder) {
     auto& s = state();
     std::set<std::string> found;

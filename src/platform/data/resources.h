@@ -111,6 +111,11 @@ class Resources {
 
     // Drops cached assets that only the cache holds (and, in turn, those they held). Returns how many.
     static size_t UnloadUnusedAssets();
+    // Reads an asset's file again, past the cache: the fresh copy, or null when the file no longer loads
+    // (its loader said why). `cached` receives the copy the cache holds, if any; the cache keeps it, so
+    // the caller can refresh it in place for everyone who holds it. A file that failed before may load now.
+    static std::shared_ptr<void> LoadFresh(std::type_index type, std::string_view path,
+                                           std::shared_ptr<void>* cached);
     // The resource path a cached asset was loaded by, or "" for one Resources did not load.
     static std::string PathOf(const void* asset);
 

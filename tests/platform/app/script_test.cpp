@@ -36,7 +36,14 @@ TEST(ScriptParse, RejectsMalformedLinesWithTheirNumber) {
         {"at x tap 1 2", "line 1: 'at' needs a time"},
         {"\n\nat 1 tap 1", "line 3: 'tap' needs two numbers"},
         {"at 1 fly", "unknown event 'fly'"},
-        {"tap 1 2", "starts with 'at T' or 'on STATE'"},
+        {"tap 1 2", "starts with 'at T', 'on STATE' or 'frame N'"},
+        {"frame -1 quit", "'frame' needs a frame number"},
+        {"frame 2 dt 0", "'dt' needs a frame time"},
+        {"frame 2 screen 0 100", "'screen' needs a width"},
+        {"frame 2 cancel", "'cancel' needs a pointer id"},
+        {"frame 2 keydown", "'keydown' needs a name"},
+        {"seed x", "'seed' needs a number"},
+        {"pref LEVEL1", "'pref' needs KEY=TYPE:V"},
         {"on Home +x quit", "bad delay +x"},
         {"at 1 quit now", "takes nothing after it"},
         {"at 1 click", "needs exactly one word"},
@@ -63,15 +70,56 @@ TEST(ScriptPlayer, FiresTimedAndStateEventsEachTimeTheStateIsEntered) {
     ScriptPlayer player(std::move(*lines));
     std::vector<std::string> fired;
     auto fire = [&](const ScriptEvent& e) { fired.push_back(e.arg.empty() ? "quit" : e.arg); };
-    player.Tick(0.0f, "Home", fire);
-    player.Tick(0.4f, "Home", fire);
+    player.Tick(0.0f, "Home", 0, fire);
+    player.Tick(0.4f, "Home", 0, fire);
     EXPECT_TRUE(fired.empty());
-    player.Tick(0.5f, "Home", fire);
+    player.Tick(0.5f, "Home", 0, fire);
     EXPECT_EQ(fired, (std::vector<std::string>{"bPlay"}));
-    player.Tick(1.0f, "Playing", fire);
-    player.Tick(2.0f, "Home", fire);  // Home again: the line fires again
-    player.Tick(2.6f, "Home", fire);
-    player.Tick(3.0f, "Win", fire);
+    player.Tick(1.0f, "Playing", 0, fire);
+    player.Tick(2.0f, "Home", 0, fire);  // Home again: the line fires again
+    player.Tick(2.6f, "Home", 0, fire);
+    player.Tick(3.0f, "Win", 0, fire);
     EXPECT_EQ(fired, (std::vector<std::string>{"bPlay", "A", "bPlay", "quit"}));
     EXPECT_TRUE(player.finished());
+}
+
+// A recorded session: its header, and events fired at the start of their frame in file order whatever
+// the clock says; checkpoints are kept for the app to compare, never fired.
+TEST(ScriptPlayer, RecordedSessionsFireByFrameAndKeepTheirHeaderAndCheckpoints) {
+    std::string err;
+    ScriptHeader header;
+    auto lines = ParseScript(
+        "version 1.2.3\nseed 42\nscreen 540 1170\npref NAME=string:a%20b%25\nasset Maps/Map0.json 00ff\n"
+        "frame 0 dt 0.0166666675\nframe 3 down 10 20 -1\nframe 3 keydown Left Shift\nframe 5 check Home x\n"
+        "frame 7 up 10 20 -1\n",
+        err, &header);
+    ASSERT_TRUE(lines) << err;
+    EXPECT_EQ(header.version, "1.2.3");
+    EXPECT_EQ(header.seed, 42u);
+    EXPECT_EQ(header.screen, (std::pair<int, int>{540, 1170}));
+    ASSERT_EQ(header.prefs.size(), 1u);
+    EXPECT_EQ(UnescapeScriptText(header.prefs[0].substr(header.prefs[0].find(':') + 1)), "a b%");
+    EXPECT_EQ(header.assets.at("Maps/Map0.json"), "00ff");
+    ScriptPlayer player(std::move(*lines));
+    std::vector<std::string> fired;
+    auto fire = [&](const ScriptEvent& e) {
+        fired.push_back(e.arg.empty()
+                            ? std::to_string(int(e.kind)) + "@" + std::to_string(e.pointer.value_or(9))
+                            : e.arg);
+    };
+    player.Tick(100.f, "Home", 2, fire);
+    EXPECT_EQ(fired.size(), 1u) << "only frame 0's frame time, however late the clock";
+    player.Tick(0.f, "Home", 3, fire);
+    EXPECT_EQ(fired,
+              (std::vector<std::string>{std::to_string(int(ScriptEvent::Kind::FrameTime)) + "@9",
+                                        std::to_string(int(ScriptEvent::Kind::Down)) + "@-1", "Left Shift"}));
+    ASSERT_NE(player.CheckAt(5), nullptr);
+    EXPECT_EQ(*player.CheckAt(5), "Home x");
+    EXPECT_EQ(player.CheckAt(4), nullptr);
+    EXPECT_FALSE(player.finished());
+    player.Tick(0.f, "Home", 7, fire);
+    EXPECT_EQ(fired.size(), 4u) << "the checkpoint is not fired";
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(UnescapeScriptText(EscapeScriptText(std::string("\n\xff #%", 5))), std::string("\n\xff #%", 5));
+    EXPECT_EQ(UnescapeScriptText(EscapeScriptText("")), "");
 }
