@@ -254,30 +254,32 @@ TEST_F(RecordTest, WatchLoadsAnEditedMapIntoTheGameAndKeepsTheLevelWhenAnEditBre
     app->Fire(play);
     Seconds(*app, 3);
     ASSERT_EQ(Varnholt::Game::StateName(game()->state()), std::string("Playing"));
-    ASSERT_FLOAT_EQ(winZoneZ(), 250.f);
+    fs::path map = assets / "Maps" / "Map0.json";
+    auto edited = nlohmann::json::parse(Slurp(map));
+    nlohmann::json* zone = nullptr;
+    for (auto& child : edited["children"])
+        if (child.value("prefab", "") == "Prefabs/WinZone") zone = &child;
+    ASSERT_TRUE(zone) << "Map0 ends at a win zone";
+    const float was = (*zone)["position"][2].get<float>(), moved = was - 130;
+    ASSERT_FLOAT_EQ(winZoneZ(), was);
     const float travelled = game()->map()->transform()->position().z;
     ASSERT_LT(travelled, -5.f) << "the level came towards the mecha";
 
-    fs::path map = assets / "Maps" / "Map0.json";
-    std::string text = Slurp(map);
-    const std::string winZone = "\"Prefabs/WinZone\", \"position\": [0.0, 0.0, 250.0]";
-    ASSERT_NE(text.find(winZone), std::string::npos);
-    std::string moved = text;
-    moved.replace(moved.find(winZone), winZone.size(),
-                  "\"Prefabs/WinZone\", \"position\": [0.0, 0.0, 120.0]");
-    std::ofstream(map, std::ios::trunc) << moved;
+    (*zone)["position"][2] = moved;
+    const std::string text = edited.dump(2);
+    std::ofstream(map, std::ios::trunc) << text;
     Seconds(*app, 1);
     EXPECT_EQ(log->Count("reloaded Maps/Map0.json"), 1);
-    EXPECT_FLOAT_EQ(winZoneZ(), 120.f) << "the level was rebuilt with the edited map";
+    EXPECT_FLOAT_EQ(winZoneZ(), moved) << "the level was rebuilt with the edited map";
     EXPECT_EQ(Varnholt::Game::StateName(game()->state()), std::string("Playing"));
     EXPECT_GT(game()->map()->transform()->position().z, travelled + 3) << "from its start again";
 
     Ref<GameObject> running = game()->map()->gameObject();
-    std::ofstream(map, std::ios::trunc) << moved.substr(0, moved.size() / 2);
+    std::ofstream(map, std::ios::trunc) << text.substr(0, text.size() / 2);
     Seconds(*app, 1);
     EXPECT_EQ(log->Count("Maps/Map0.json does not parse", LogLevel::Warning), 1);
     EXPECT_EQ(log->Count("line ", LogLevel::Warning), 1) << "the line names where the text broke";
     EXPECT_TRUE(running) << "the running level is kept";
-    EXPECT_FLOAT_EQ(winZoneZ(), 120.f);
+    EXPECT_FLOAT_EQ(winZoneZ(), moved);
     app->Finish(0);
 }

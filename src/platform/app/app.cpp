@@ -122,6 +122,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& o, std::string& error,
         PrefAssignment a;
         if (!ParsePrefAssignment(p, a, error)) return 2;
     }
+    if (!o.record.empty() && (o.autoplay > 0 || o.validateLevels)) {
+        error = "--record keeps a player's inputs; a bot's run is replayed from its --seed";
+        return 2;
+    }
     return 0;
 }
 
