@@ -75,13 +75,13 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Browser:
     """One headless Chromium with a fresh profile (kept across pages: the page's storage lives in it)."""
 
-    def __init__(self, width=390, height=844, profile=None):
+    def __init__(self, width=390, height=844, profile=None, phone=True):
         exe = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
         if not exe:
             raise RuntimeError("no chromium on PATH (scripts/setup --web installs it), nor in $CHROMIUM")
         self._own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="cockpit-web-")
-        self.width, self.height = width, height
+        self.width, self.height, self.phone = width, height, phone
         args = [exe, "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--no-default-browser-check", f"--user-data-dir={self.profile}",
@@ -101,7 +101,7 @@ class Browser:
     def new_page(self):
         req = urllib.request.Request(f"http://127.0.0.1:{self._port}/json/new?about:blank", method="PUT")
         target = json.load(urllib.request.urlopen(req, timeout=10))
-        page = Page(target["webSocketDebuggerUrl"], self.width, self.height)
+        page = Page(target["webSocketDebuggerUrl"], self.width, self.height, self.phone)
         page.target_id = target["id"]
         return page
 
@@ -123,7 +123,7 @@ class Browser:
 class Page:
     """A tab: commands, the console lines it wrote, and uncaught exceptions."""
 
-    def __init__(self, ws_url, width, height):
+    def __init__(self, ws_url, width, height, phone):
         self._ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self._next = 0
         self.console = []     # (seconds since navigate, text)
@@ -131,10 +131,12 @@ class Page:
         self._t0 = time.time()
         self.call("Runtime.enable")
         self.call("Page.enable")
-        # A phone's viewport: portrait CSS pixels, a touch screen, and the mobile meta viewport honoured.
+        # A phone's viewport: CSS pixels, a touch screen, and the mobile meta viewport honoured; otherwise a
+        # desktop window with a mouse.
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=True)
-        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+                  mobile=phone)
+        if phone:
+            self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def call(self, method, **params):
         self._next += 1
@@ -202,6 +204,11 @@ class Page:
         """kind: touchStart, touchMove or touchEnd, at CSS pixels of the viewport."""
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def click(self, x, y):
+        """A left mouse button pressed and released at CSS pixels of the viewport."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]

@@ -2,8 +2,10 @@
 built page from a static server and checks what a player and a developer would see:
 
 - the bot's lines through the page's address (?autoplay=3&seed=1) are the native build's
-  (--headless --autoplay 3 --seed 1), for both ways the bot plays;
-- Home shows, and a finger (touch events) takes the PLAY button and runs the pilot;
+  (--headless --autoplay 3 --seed 1), for the panel and the walking bot (docs/web.md says why not the
+  human model's);
+- Home shows, and a finger (touch events) takes the PLAY button and runs the pilot; a hidden page is the
+  app's background; on a desktop's wide window the game is a portrait column and the mouse its finger;
 - progress is kept across two loads of the page (level 2 after a won level 1), and the session of that
   run reaches a real games-API receiver through the browser's fetch;
 - the time to the first frame and the compressed size of the download, printed for docs/web.md.
@@ -60,9 +62,9 @@ def first_frame_ms(page):
 
 
 @contextlib.contextmanager
-def fresh_page():
+def fresh_page(**viewport):
     """A tab of a browser with a profile of its own (a first visit: no saves), and its browser."""
-    browser = Browser()
+    browser = Browser(**viewport)
     try:
         page = browser.new_page()
         yield page, browser
@@ -91,6 +93,8 @@ def sessions_stored():
 server = StaticServer(page_dir, api=api_base)
 try:
     # The bot's lines, each run on a fresh profile as the native run has a fresh data folder.
+    # Not --bot human: it sees the world through the camera's projection, whose trigonometry (musl's in
+    # the browser, glibc's natively) differs in the last bit, and its level 1 already ends 0.3 s apart.
     for query, extra in (("autoplay=3&seed=1", ()), ("autoplay=3&seed=1&bot=walk", ("--bot", "walk"))):
         want = native_lines(*extra)
         with fresh_page() as (page, browser):
@@ -150,6 +154,21 @@ try:
               f"game time {t0:.2f} -> {s['time']:.2f} s)")
         other.close()
         check(not errors(page), f"play: no errors on the console {errors(page)[:3]}")
+
+    # A desktop's wide window: the game stands as a portrait column in its middle, and the mouse is the
+    # finger (a click on PLAY, at the same place of the column as on the phone).
+    with fresh_page(width=1280, height=800, phone=False) as (page, browser):
+        page.navigate(server.url("index.html"))
+        first_frame_ms(page)
+        page.pump(2)
+        page.screenshot(os.path.join(out_dir, "desktop.png"))
+        box = page.evaluate("(() => { const r = document.getElementById(\"canvas\").getBoundingClientRect(); "
+                            "return [r.left, r.top, r.width, r.height]; })()")
+        check(abs(box[2] / box[3] - 540 / 1170) < 0.01 and abs(box[0] + box[2] / 2 - 640) < 2,
+              f"a wide window shows a portrait column in its middle ({box})")
+        page.click(box[0] + box[2] * 195 / 390, box[1] + box[3] * 680 / 844)
+        page.wait_for(lambda t: state(page).get("state") == "Playing", 20, "Playing after a click on PLAY")
+        print("ok   a mouse click on PLAY starts the level")
 
     # Progress across two loads: the bot wins level 1, and the next visit opens at level 2. The run's
     # session is posted to the games API (on the page's own site) as the run quits.

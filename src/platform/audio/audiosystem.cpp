@@ -294,8 +294,15 @@ struct AudioSystem::Impl {
         v.source = s;
         alSourcei(s, AL_BUFFER, ALint(buffer));
         Apply(v, ListenerPose());
-        if (v.position > 0) alSourcef(s, AL_SEC_OFFSET, float(v.position));
+        if (v.position > 0) Seek(v);
         alSourcePlay(s);
+    }
+
+    // A seek lands inside the clip, at its last sample at the latest: OpenAL refuses an offset at or past
+    // the end (and the browser's throws out of the call).
+    static void Seek(const Voice& v) {
+        double last = double(std::max(0, v.clip->samples() - 1)) / double(v.clip->frequency());
+        alSourcef(v.source, AL_SEC_OFFSET, float(std::clamp(v.position, 0.0, last)));
     }
 
     void Unbind(Voice& v) {
@@ -538,7 +545,7 @@ void AudioSystem::Impl::Resume(Voice& v) {
     }
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-    if (state != AL_PAUSED) alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
+    if (state != AL_PAUSED) Seek(v);
     alSourcePlay(v.source);
 }
 
@@ -594,7 +601,7 @@ void AudioSystem::SetVoicePosition(uint32_t voice, double seconds) {
     m.MakeCurrent();
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-    alSourcef(v.source, AL_SEC_OFFSET, float(v.position));
+    Impl::Seek(v);
     if (state == AL_STOPPED && m.Running(v)) alSourcePlay(v.source);
 }
 
