@@ -1,5 +1,6 @@
 #include "analytics/analyticsmanager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,9 +38,9 @@ AnalyticsManager::~AnalyticsManager() = default;
 void AnalyticsManager::Awake() {
     BaseManager::Awake();
     _outbox = std::make_unique<Outbox>("analytics-outbox", OUTBOX_CAPACITY);
-    // Beside the preferences; a store living in memory keeps the outbox in memory too.
-    std::filesystem::path prefs = PlayerPrefs::filePath();
-    _outbox->Open(prefs.empty() ? std::filesystem::path() : prefs.parent_path());
+    // Beside the preferences, in the data folder: even while the preferences cannot use their file (a full
+    // disk), the outbox tries its own, and holds in memory what it cannot write.
+    _outbox->Open(PlayerPrefs::dataDir());
 }
 
 void AnalyticsManager::Start() {
@@ -66,6 +67,16 @@ void AnalyticsManager::Start() {
 }
 
 void AnalyticsManager::Update() {
+    // Outages are handled here, in real time: the outbox's file, and the posts that wait for a retry.
+    const auto now = Clock::now();
+    if (_outbox && _outbox->waiting() && now >= _outboxRetryAt) {
+        _outboxRetryAt = now + std::chrono::seconds(1);
+        _outbox->Retry();
+    }
+    if (_retryAt != Clock::time_point{} && now >= _retryAt) {
+        _retryAt = {};
+        Resend();
+    }
     float dt = Time::unscaledDeltaTime();
     if (_timeNb < TIME_LOAD_NB) {
         _timeLoad += dt;
@@ -175,6 +186,11 @@ void AnalyticsManager::Resend() {
     auto* vh = vhManager();
     auto* request = vh ? vh->requestManager.get() : nullptr;
     if (!request) return;
+    if (Clock::now() < _notBefore) {
+        // The server asked for time: its wait is honoured, and the posts follow it.
+        _retryAt = std::max(_retryAt, _notBefore);
+        return;
+    }
     std::string url = request->GetUrlEmpty(SESSION_PATH);
     if (url.rfind("http", 0) != 0) {
         vh->NoteUnconfigured("[Analytics] no games-API address is set; sessions wait in the outbox");
@@ -199,15 +215,33 @@ void AnalyticsManager::OnPostAnswered(const std::string& key, std::int64_t id, c
     _inFlight.erase(key);
     if (r.ok()) {
         _outbox->Remove(id);
+        _laterAnswers = 0;
         // The server is up: what waits behind follows now, not at the next session end.
         Resend();
-    } else if (r.status >= 400 && r.status < 500) {
-        // The server will never take this record: keeping it would block the outbox for good.
+        return;
+    }
+    const bool later =
+        r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500 || r.status < 400;
+    if (!later) {
+        // A final refusal: the server will never take this record, and keeping it would block the outbox.
         PLOG_WARN("analytics",
                   "[GameUtils] the games API refused a session (HTTP " << r.status << "); it is dropped");
         _outbox->Remove(id);
+        Resend();
+        return;
     }
-    // No answer, a timeout or a server error: the session stays for the next try.
+    // No answer, a timeout, "too many requests" or a server error: the session stays, and is tried again
+    // by itself after the server's wait, else after a doubling one.
+    long wait = 0;
+    const auto now = Clock::now();
+    if (r.retryAfterSeconds >= 0) {
+        wait = std::clamp<long>(r.retryAfterSeconds, 1, RETRY_AFTER_MAX_S);
+        _notBefore = std::max(_notBefore, now + std::chrono::seconds(wait));
+    } else {
+        wait = std::min<long>(RETRY_MAX_S, long(RETRY_FIRST_S) << std::min(_laterAnswers, 8));
+    }
+    ++_laterAnswers;
+    _retryAt = std::max(_retryAt, now + std::chrono::seconds(wait));
 }
 
 std::size_t AnalyticsManager::outboxSize() const {

@@ -2,6 +2,7 @@
 // AnalyticsManager: the app record and the play session, posted to the games API whenever the app goes to
 // the background or quits. A session that cannot be delivered waits in an outbox in the data folder and is
 // sent again, oldest first, at the next session end and the next launch.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,6 +27,10 @@ class AnalyticsManager : public BaseManager {
     static inline const std::string SESSION_PATH = "analytics/session";
     // Session posts on their way at once.
     static constexpr std::size_t MAX_POSTS_IN_FLIGHT = 2;
+    // A post answered "later" (no answer, 408, 429, 5xx) is tried again by itself: after the server's
+    // Retry-After (at most RETRY_AFTER_MAX_S), else after a wait that doubles from RETRY_FIRST_S up to
+    // RETRY_MAX_S. While a Retry-After runs, nothing is posted, not even at a session end.
+    static constexpr int RETRY_FIRST_S = 2, RETRY_MAX_S = 300, RETRY_AFTER_MAX_S = 3600;
 
     AnalyticsManager();
     ~AnalyticsManager() override;
@@ -83,6 +88,11 @@ class AnalyticsManager : public BaseManager {
 
     std::unique_ptr<platform::Outbox> _outbox;
     std::set<std::string> _inFlight;  // session keys posted and not answered yet
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point _retryAt{};        // the next try of what waits by itself; none at the epoch
+    Clock::time_point _notBefore{};      // the server asked for no post before then
+    int _laterAnswers = 0;               // "later" answers in a row: the wait's exponent
+    Clock::time_point _outboxRetryAt{};  // the outbox's next try of a file it could not use
 };
 
 }  // namespace Varnholt::GameUtils

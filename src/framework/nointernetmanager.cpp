@@ -1,22 +1,12 @@
 #include "framework/nointernetmanager.h"
 
-#include "analytics/requestmanager.h"
+#include "framework/vhconfig.h"
+#include "framework/vhmanager.h"
 #include "platform/net/reachability.h"
 
 namespace Varnholt::GameUtils {
 
 using namespace platform;
-
-namespace {
-// The games API's host answers the probe: "http://host:port/v" -> "http://host:port/".
-std::string ProbeAddress() {
-    std::string base = RequestManager::DEV_MODE ? RequestManager::URL_DEV : RequestManager::URL_PROD;
-    auto scheme = base.find("://");
-    if (scheme == std::string::npos) return {};
-    auto slash = base.find('/', scheme + 3);
-    return slash == std::string::npos ? base + "/" : base.substr(0, slash + 1);
-}
-}  // namespace
 
 void NoInternetManager::Awake() {
     BaseManager::Awake();
@@ -24,7 +14,9 @@ void NoInternetManager::Awake() {
 }
 
 void NoInternetManager::Update() {
-    Reachability::SetProbeUrl(ProbeAddress());
+    // Whether there is a network, never whether our own API answers (that is the outbox's business).
+    auto* vh = vhManager();
+    Reachability::SetProbeUrl(vh && vh->vhConfig ? vh->vhConfig->reachabilityProbeUrl : std::string());
     Reachability::Poll();
 }
 

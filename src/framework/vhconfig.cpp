@@ -151,6 +151,7 @@ std::shared_ptr<VHConfig> VHConfig::FromJson(const json& j, const std::string& s
     Field(j, "gamesApiUrlDev", c->gamesApiUrlDev, source);
     Field(j, "gamesApiConnectTimeoutMs", c->gamesApiConnectTimeoutMs, source);
     Field(j, "gamesApiTimeoutMs", c->gamesApiTimeoutMs, source);
+    Field(j, "reachabilityProbeUrl", c->reachabilityProbeUrl, source);
     Field(j, "dataPrivacyUrl", c->dataPrivacyUrl, source);
     Field(j, "storePageUrl", c->storePageUrl, source);
     return c;

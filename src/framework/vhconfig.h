@@ -80,6 +80,9 @@ class VHConfig {
     std::string sdkKey;
     std::string secondaryMmpApiKey;
     std::string gamesApiUrlProd, gamesApiUrlDev;
+    // The connection check's probe: an address whose only job is to answer (any answer means a network).
+    // Empty: the system's own view (a route through an interface other than loopback).
+    std::string reachabilityProbeUrl;
     // Games-API request timeouts: reaching the server, and the whole request.
     int gamesApiConnectTimeoutMs = 5000;
     int gamesApiTimeoutMs = 10000;

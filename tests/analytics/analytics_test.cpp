@@ -2,12 +2,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -15,7 +17,9 @@
 #include "analytics/analyticsmanager.h"
 #include "analytics/mmpmanager.h"
 #include "analytics/requestmanager.h"
+#include "badserver.h"
 #include "framework/framework_fixture.h"
+#include "framework/nointernetmanager.h"
 #include "framework/vhdatamanager.h"
 #include "platform/data/outbox.h"
 #include "platform/net/reachability.h"
@@ -26,6 +30,8 @@
 using namespace Varnholt::GameUtils;
 using namespace platform;
 using nlohmann::json;
+using testnet::Answer;
+using testnet::BadServer;
 
 namespace {
 
@@ -60,8 +66,8 @@ struct AnalyticsTest : fwtest::FrameworkTest {
 
     // Frames (with real time passing for the sockets) until `done` or about 3 s.
     template <class F>
-    bool FramesUntil(F done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
+    bool FramesUntil(F done, int milliseconds = 3000) {
+        for (int i = 0; i < milliseconds / 10 && !done(); ++i) {
             Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -262,6 +268,46 @@ TEST(OutboxTest, BoundedOldestFirstAndKeptAcrossReopening) {
     EXPECT_EQ(all[2].body, "b5");
     box.Remove(all[0].id);
     EXPECT_EQ(box.size(), 2u);
+    std::filesystem::remove_all(dir);
+}
+
+// Another process's lock: the records are held in memory (listed and counted like the others), said once,
+// and written to the file once the lock goes; one delivered meanwhile is removed there too.
+TEST(OutboxTest, RecordsTheFileCannotTakeAreHeldAndWrittenOnceItCan) {
+    LogCapture log;
+    auto dir = std::filesystem::temp_directory_path() / ("outbox-held-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        Outbox box("box", 10);
+        ASSERT_TRUE(box.Open(dir));
+        box.Push("k1", "u", "b1");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "box.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        box.Push("k2", "u", "b2");
+        box.Push("k3", "u", "b3");
+        EXPECT_EQ(box.held(), 2u);
+        EXPECT_EQ(box.size(), 3u);
+        auto all = box.Oldest(10);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all[1].key, "k2");
+        EXPECT_EQ(log.Count("held in memory", LogLevel::Warning), 1);
+        box.Retry();
+        EXPECT_EQ(box.held(), 2u) << "still locked";
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        box.Retry();
+        EXPECT_EQ(box.held(), 0u);
+        box.Remove(all[1].id);  // k2's post was answered after it reached the file
+        EXPECT_EQ(box.size(), 2u);
+    }
+    Outbox box("box", 10);
+    ASSERT_TRUE(box.Open(dir));
+    auto kept = box.Oldest(10);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].key, "k1");
+    EXPECT_EQ(kept[1].key, "k3");
+    EXPECT_EQ(log.Count("lost"), 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -514,24 +560,133 @@ TEST_F(AnalyticsTest, SocialSdkStartsOnlyWithAnAppId) {
 
 namespace {
 
-// The desktop's reachability answer comes from a real probe of the games API's host.
-TEST_F(AnalyticsTest, TheConnectionCheckProbesTheGamesApiHost) {
-    Reachability::Reset();
-    Launch();
-    auto probeSettles = [&](bool expected) {
-        return FramesUntil([&] { return Reachability::IsReachable() == expected; });
+// The connection check asks whether there is a network, never whether our own API answers: the probe goes
+// to an address of its own, where any answer, a refusal included, means a network; without one, the
+// system's routes answer. --offline still forces the screen.
+TEST_F(AnalyticsTest, TheConnectionCheckAsksForANetworkNotForTheGamesApi) {
+    NoInternetManager* screen = nullptr;
+    auto offlineShown = [&] {
+        screen->CheckInternet();
+        return screen->canvas->activeSelf();
     };
-    EXPECT_TRUE(probeSettles(true)) << "the receiver answers";
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    const std::string v4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n";
+    const std::string v4LoopbackOnly =
+        write("route-lo", v4Header + "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\n");
+    const std::string v4Default =
+        write("route-eth", v4Header + "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\n");
+    const std::string v6LinkLocal =
+        write("route6-ll",
+              "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+              "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n");
+    const std::string v6Global =
+        write("route6-gl",
+              "20010db8000000000000000000000000 40 00000000000000000000000000000000 00 "
+              "00000000000000000000000000000000 00000100 00000001 00000000 00000001    wlan0\n");
+    struct Case {
+        const char* name;
+        std::string v4, v6;
+        bool online;
+    } systemCases[] = {
+        {"loopback only", v4LoopbackOnly, v6LinkLocal, false},
+        {"a default route", v4Default, v6LinkLocal, true},
+        {"an IPv6 route", v4LoopbackOnly, v6Global, true},
+    };
+    config->reachabilityProbeUrl = "";
+    for (const Case& c : systemCases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Reachability::Reset();
+        Reachability::SetRouteTables(c.v4, c.v6);
+        screen = Launch()->noInternetManager.get();
+        ASSERT_TRUE(screen && screen->canvas);
+        EXPECT_EQ(offlineShown(), !c.online);
+    }
+
+    // A probe address: whatever the host does, it is there. The games API is down all along.
     rx.Stop();
-    Reachability::Reset();  // no waiting for the next probe's turn
-    EXPECT_TRUE(probeSettles(false)) << "refused: offline";
-    Reachability::SetForcedOffline(true);
-    ASSERT_EQ(rx.Start("127.0.0.1", port, apiDb), port);
+    for (Answer b : {Answer::Refuse, Answer::Reset, Answer::Garbage, Answer::Hang, Answer::NoContent}) {
+        SCOPED_TRACE(testnet::Name(b));
+        BadServer host(b);
+        Restart();
+        Reachability::Reset();
+        Reachability::SetRouteTables(v4LoopbackOnly, v6LinkLocal);  // offline until the probe says otherwise
+        config->reachabilityProbeUrl = "";
+        screen = Launch()->noInternetManager.get();
+        ASSERT_TRUE(offlineShown());
+        config->reachabilityProbeUrl = host.url("/generate");
+        EXPECT_TRUE(FramesUntil([&] { return !offlineShown(); }, 6000)) << "the probe's answer counts";
+    }
+    // No answer at all: a name that never resolves.
+    Restart();
+    Reachability::Reset();
+    config->reachabilityProbeUrl = "http://probe.invalid/";
+    screen = Launch()->noInternetManager.get();
+    EXPECT_TRUE(FramesUntil([&] { return offlineShown(); }, 6000));
+
+    BadServer host(Answer::NoContent);
+    config->reachabilityProbeUrl = host.url();
     Reachability::Reset();
     Reachability::SetForcedOffline(true);
     Frames(30);
-    EXPECT_FALSE(Reachability::IsReachable()) << "--offline wins over a server that answers";
+    EXPECT_TRUE(offlineShown()) << "--offline wins over a host that answers";
     Reachability::Reset();
+}
+
+// 429 and 408 were final refusals ("it is dropped"), and a 5xx waited for the next session end. They are
+// tried again, after the server's Retry-After when it gives one, else after a doubling wait.
+TEST_F(AnalyticsTest, AnOverloadedServerIsTriedAgainAsItAsks) {
+    struct Case {
+        const char* status;
+        const char* retryAfter;
+    } cases[] = {
+        {"429 Too Many Requests", "1"}, {"408 Request Timeout", ""}, {"503 Service Unavailable", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Restart();
+        rx.Stop();
+        std::filesystem::remove(apiDb);
+        BadServer busy(Answer::Overloaded, port, c.status, c.retryAfter);
+        ASSERT_EQ(busy.port(), port);
+        log->Clear();
+        Launch();
+        Background();  // one session, answered with the status
+        ASSERT_TRUE(FramesUntil([&] {
+            return busy.requests() >= 1 && VHManager::instance->requestManager->pendingRequests() == 0;
+        }));
+        EXPECT_EQ(analytics().outboxSize(), 1u) << "kept";
+        busy.Stop();
+        ASSERT_EQ(rx.Start("127.0.0.1", port, apiDb), port);
+        // No further session end: the retry comes by itself.
+        EXPECT_TRUE(
+            FramesUntil([&] { return Report()["sessions"] == 1 && analytics().outboxSize() == 0; }, 8000));
+        EXPECT_EQ(log->Count("dropped"), 0);
+    }
+}
+
+// An answer of any size was buffered whole: 200 MB of it raised the game's memory from 36 MB to 298 MB.
+TEST(HttpTest, AnAnswerIsReadUpToItsBoundAndTheTransferEndedThere) {
+    auto residentMb = [] {
+        std::ifstream in("/proc/self/statm");
+        long size = 0, resident = 0;
+        in >> size >> resident;
+        return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+    };
+    LogCapture log;
+    BadServer endless(Answer::Endless);
+    long before = residentMb();
+    HttpRequest req;
+    req.url = endless.url("/v6/analytics/session?device_key=secret-key");
+    HttpResponse r = Wait(Http::Send(req));
+    EXPECT_EQ(r.status, 200) << "the status came before the body";
+    EXPECT_TRUE(r.truncated);
+    EXPECT_EQ(r.body.size(), Http::kMaxBodyBytes);
+    EXPECT_LT(residentMb() - before, 32) << "no more than the bound is ever held";
+    EXPECT_EQ(log.Count("was larger than 1 MiB; the transfer was ended there", LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count("secret-key"), 0) << "the log names the host, not the address";
 }
 
 }  // namespace

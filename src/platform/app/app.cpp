@@ -308,6 +308,9 @@ bool App::Start(std::string& error) {
     else if (_options.headless)
         _engine->System<AudioSystem>().UseSilence();  // nobody listens: no device, no decoding
     Reachability::SetForcedOffline(_options.offline);
+    // Without a probe address a windowed game asks the system for a network; a headless run (tests, CI, the
+    // bot) must play the same on any machine, so it counts as connected unless told --offline.
+    Reachability::UseSystemView(!_options.headless);
     _engine->onLowMemory.AddListener([] {
         size_t n = Resources::UnloadUnusedAssets();
         PLOG_WARN("app", "low memory: " << n << " unused assets released");

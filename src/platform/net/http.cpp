@@ -8,9 +8,13 @@
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,8 +44,49 @@ struct Transfer {
 };
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->response.body.append(data, size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    size_t room = Http::kMaxBodyBytes - t->response.body.size();
+    if (n > room) {
+        // The bound is filled; any other count than the one given makes curl end the transfer.
+        t->response.body.append(data, room);
+        t->response.truncated = true;
+        return room;
+    }
+    t->response.body.append(data, n);
+    return n;
+}
+
+// "Retry-After: 120" or "Retry-After: Fri, 31 Dec 1999 23:59:59 GMT", in seconds from now.
+long RetryAfter(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    if (value.empty() || value.size() > 64) return -1;
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return value.size() > 9 ? 999999999 : std::stol(std::string(value));
+    time_t when = curl_getdate(std::string(value).c_str(), nullptr);
+    if (when < 0) return -1;
+    return std::max<long>(0, long(when - std::time(nullptr)));
+}
+
+// Only the one header the callers use is kept.
+size_t Header(char* data, size_t size, size_t count, void* user) {
+    size_t n = size * count;
+    std::string_view line(data, n);
+    constexpr std::string_view name = "retry-after:";
+    if (line.size() > name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        static_cast<Transfer*>(user)->response.retryAfterSeconds = RetryAfter(line.substr(name.size()));
+    return n;
+}
+
+// "http://host:port/path?query" -> "host:port".
+std::string HostOf(std::string_view url) {
+    auto scheme = url.find("://");
+    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+    return std::string(rest.substr(0, rest.find_first_of("/?#")));
 }
 
 void Release(Transfer& t) {
@@ -144,12 +189,20 @@ class Client {
                 auto it = running.find(static_cast<Http::Id>(reinterpret_cast<uintptr_t>(priv)));
                 if (it == running.end()) continue;
                 Transfer& t = *it->second;
-                if (msg->data.result != CURLE_OK) {
+                curl_off_t connectUs = 0;
+                long osErrno = 0;
+                curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+                curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);
+                if (msg->data.result == CURLE_OK ||
+                    (msg->data.result == CURLE_WRITE_ERROR && t.response.truncated)) {
+                    // An answer ended for its size still came with its status.
+                    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+                } else {
                     t.response.status = 0;
                     t.response.error = curl_easy_strerror(msg->data.result);
-                } else {
-                    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
                 }
+                t.response.hostAnswered = t.response.status != 0 || connectUs > 0 ||
+                                          osErrno == ECONNREFUSED || osErrno == ECONNRESET;
                 curl_multi_remove_handle(_multi, t.easy);
                 Release(t);
                 Finish(t.id, std::move(t.response));
@@ -205,12 +258,15 @@ Http::Id Http::Send(HttpRequest request) {
     t->id = id;
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    entry.host = HostOf(request.url);
     // Threaded name lookups never raise signals; the default would use alarm() and could abort a frame.
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     // Only web addresses: a games-API setting must not turn into a file read or another protocol.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (request.method == "POST") {
@@ -240,6 +296,10 @@ void Http::Poll() {
     for (auto& [id, response] : client().TakeFinished()) {
         auto it = book.entries.find(id);
         if (it == book.entries.end()) continue;  // cancelled meanwhile
+        if (response.truncated)
+            PLOG_WARN("net", "an answer of " << it->second.host << " was larger than "
+                                             << (kMaxBodyBytes >> 20)
+                                             << " MiB; the transfer was ended there");
         it->second.done = true;
         it->second.response = std::move(response);
     }

@@ -31,14 +31,23 @@ struct HttpRequest {
 struct HttpResponse {
     // 0 when no answer came (refused, timed out, bad address); `error` then says why.
     long status = 0;
+    // At most kMaxBodyBytes of it: past that the transfer is ended and `truncated` set (one log line).
     std::string body;
     std::string error;
+    bool truncated = false;
+    // The server's Retry-After, in seconds from now (a delay or a date); -1 when it gave none.
+    long retryAfterSeconds = -1;
+    // The host took part: it answered, or accepted the connection, or refused or reset it. False only when
+    // nothing came back at all (no route, no name, a connection that never completed).
+    bool hostAnswered = false;
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 
 class Http {
   public:
     using Id = std::uint64_t;
+    // An answer's body is read up to this; the rest is never taken (a 200 MB answer cost 260 MB before).
+    static constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
     // Starts the request; never blocks. Id 0 means it could not even start (the response says why, from
     // Take).

@@ -4,6 +4,7 @@
 // Poll; the calls that only read the book (IsDone, Take, inFlight, PollFrame) are shared, in http.cpp.
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/net/http.h"
 
@@ -13,6 +14,7 @@ struct HttpBook {
     struct Entry {
         bool done = false;  // its answer is in, from the Poll that took it
         HttpResponse response;
+        std::string host;  // for the log: never the path or the query, which may hold identifiers
     };
     std::map<Http::Id, Entry> entries;
     Http::Id next = 1;

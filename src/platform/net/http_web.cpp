@@ -10,6 +10,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -87,8 +88,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void cockpit_http_done(double id, int status, co
                                                        const char* error) {
     platform::HttpResponse r;
     r.status = status;
-    r.body.assign(body, size_t(length));
+    // The browser read the whole answer; the game keeps no more than the bound of every build.
+    r.truncated = size_t(length) > platform::Http::kMaxBodyBytes;
+    r.body.assign(body, std::min(size_t(length), platform::Http::kMaxBodyBytes));
     r.error = error;
+    // The page cannot tell a refusal from silence: only an answer shows the host.
+    r.hostAnswered = status != 0;
     platform::Finished()[platform::Http::Id(id)] = std::move(r);
 }
 
