@@ -178,7 +178,7 @@ TEST(ReceiverAttacked, ASecondServerOnATakenPortExitsWithOneLine) {
     Served first(dir.path, "first", {});
     ASSERT_GT(first.port, 0);
     Process second(
-        {GAMES_API_BINARY, "--port", std::to_string(first.port), "--db", (dir.path / "b.db").string()},
+        Built({GAMES_API_BINARY, "--port", std::to_string(first.port), "--db", (dir.path / "b.db").string()}),
         dir.path, "second");
     EXPECT_EQ(second.Wait(10), 2);
     std::string err = ReadFile(second.err);

@@ -52,6 +52,15 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
+// A program of this build as a command: through the emulator in a cross build (COCKPIT_RUNNER).
+inline std::vector<std::string> Built(std::vector<std::string> args) {
+    std::istringstream runner(COCKPIT_RUNNER);
+    std::vector<std::string> words;
+    for (std::string w; runner >> w;) words.push_back(w);
+    args.insert(args.begin(), words.begin(), words.end());
+    return args;
+}
+
 // A child process whose output goes to files.
 struct Process {
     pid_t pid = -1;
@@ -112,7 +121,7 @@ struct Served {
         std::vector<std::string> args = {GAMES_API_BINARY, "--port", "0", "--db",
                                          (dir / (name + ".db")).string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        process = std::make_unique<Process>(args, dir, name);
+        process = std::make_unique<Process>(Built(args), dir, name);
         const std::string marker = "listening on http://127.0.0.1:";
         for (int i = 0; i < 500 && port < 0; ++i) {
             std::string text = ReadFile(process->out);

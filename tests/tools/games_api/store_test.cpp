@@ -69,8 +69,8 @@ TEST_F(SharedPostgres, TheLoadToolFindsEverySessionStoredOnce) {
     ASSERT_GT(pa, 0);
     ASSERT_GT(pb, 0);
     TempDir dir;
-    Process load({GAMES_API_LOAD_BINARY, "--clients", "8", "--sessions", "300", Base(pa), Base(pb)}, dir.path,
-                 "load");
+    Process load(Built({GAMES_API_LOAD_BINARY, "--clients", "8", "--sessions", "300", Base(pa), Base(pb)}),
+                 dir.path, "load");
     EXPECT_EQ(load.Wait(120), 0) << ReadFile(load.err);
     std::string line = ReadFile(load.out);
     std::smatch m;
