@@ -516,12 +516,10 @@ int GamesApiReceiver::Post(MHD_Connection* c, Request& r) {
     json record = json::parse(r.body, nullptr, false);
     if (record.is_discarded()) return ReplyJson(c, 400, {{"error", "the body is not JSON"}});
     if (std::string why = Validate(record); !why.empty()) return ReplyJson(c, 400, {{"error", why}});
-    const std::string& key = record["session"]["key"].get_ref<const std::string&>();
-    const json& device = record["device_key"];
-    AStore::Put put = _store->Insert(
-        key, device.is_string() ? &device.get_ref<const std::string&>() : nullptr, Now(), r.body);
+    SessionSummary summary = SessionSummary::Of(record, Now());
+    AStore::Put put = _store->Insert(summary, r.body);
     if (put == AStore::Put::Failed) return ReplyJson(c, 503, {{"error", "the session could not be stored"}});
-    return ReplyJson(c, 200, {{"stored", put == AStore::Put::Stored}, {"key", key}});
+    return ReplyJson(c, 200, {{"stored", put == AStore::Put::Stored}, {"key", summary.key}});
 }
 
 json GamesApiReceiver::Report(const std::string& db) {

@@ -2,9 +2,8 @@
 
 #include <time.h>
 
-#include <algorithm>
+#include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "store.h"
@@ -15,14 +14,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int64_t kDay = 86400;
-
-int64_t DayOf(int64_t unixSeconds) {
-    return unixSeconds >= 0 ? unixSeconds / kDay : (unixSeconds - kDay + 1) / kDay;
-}
-
 std::string DayText(int64_t day) {
-    time_t t = time_t(day * kDay);
+    time_t t = time_t(day * kSecondsPerDay);
     tm utc{};
     gmtime_r(&t, &utc);
     char text[16];
@@ -30,7 +23,7 @@ std::string DayText(int64_t day) {
     return text;
 }
 
-// A stored record is valid (the receiver checked it), but read defensively: an older receiver's rows too.
+// Records stored by an older receiver are read defensively in the report.
 const json& Member(const json& obj, const char* name) {
     static const json none;
     if (!obj.is_object()) return none;
@@ -42,6 +35,10 @@ int64_t Count(const json& v) {
     return v.is_number_integer() && v.get<int64_t>() > 0 ? v.get<int64_t>() : 0;
 }
 
+int64_t Int(const std::optional<std::string>& column) {
+    return column ? std::stoll(*column) : 0;
+}
+
 json Rate(int64_t players, int64_t returned) {
     return {{"players", players},
             {"returned", returned},
@@ -51,112 +48,84 @@ json Rate(int64_t players, int64_t returned) {
 }  // namespace
 
 json ComputeStats(AStore& store, int64_t now) {
-    struct Day {
-        int64_t sessions = 0;
-        std::set<std::string> players;
-        int64_t ads[3] = {0, 0, 0};
-    };
-    struct Level {
-        std::set<std::string> reached, won, lost;
-        std::vector<int64_t> playtimes;  // finished games
-    };
-    std::map<int64_t, Day> days;
-    std::map<int64_t, Level> levels;
-    std::map<std::string, std::set<int64_t>> seen;  // player -> days with a session
-    static const char* kFormats[3] = {"interstitial", "rewarded", "banner"};
-    int64_t sessions = 0;
     std::string error;
-    bool ok = store.Scan(
-        [&](const StoredSession& s) {
-            json r = json::parse(s.record, nullptr, false);
-            if (r.is_discarded()) return;
-            ++sessions;
-            int64_t d = DayOf(s.received);
-            Day& day = days[d];
-            ++day.sessions;
-            const json& device = Member(r, "device_key");
-            std::string player = device.is_string() ? device.get<std::string>() : std::string();
-            if (!player.empty()) {
-                day.players.insert(player);
-                seen[player].insert(d);
-            }
-            const json& session = Member(r, "session");
-            for (int f = 0; f < 3; ++f) {
-                const json& list = Member(session, (std::string("ads_") + kFormats[f]).c_str());
-                if (list.is_array()) day.ads[f] += int64_t(list.size());
-            }
-            const json& games = Member(session, "games");
-            if (!games.is_array()) return;
-            for (const json& g : games) {
-                const json& level = Member(g, "level");
-                const json& status = Member(g, "status");
-                if (!level.is_number_integer() || !status.is_string()) continue;
-                Level& l = levels[level.get<int64_t>()];
-                const std::string& result = status.get_ref<const std::string&>();
-                if (!player.empty()) {
-                    l.reached.insert(player);
-                    if (result == "WIN") l.won.insert(player);
-                    if (result == "LOSE") l.lost.insert(player);
-                }
-                if (result == "WIN" || result == "LOSE") l.playtimes.push_back(Count(Member(g, "playtime")));
-            }
-        },
-        error);
-    if (!ok) return {{"error", error}};
-
-    json out = {{"store", store.Identity()}, {"sessions", sessions}, {"players", int64_t(seen.size())}};
-    json daysOut = json::array(), adsOut = json::array();
-    for (auto& [d, day] : days) {
-        daysOut.push_back(
-            {{"day", DayText(d)}, {"sessions", day.sessions}, {"players", int64_t(day.players.size())}});
-        adsOut.push_back({{"day", DayText(d)},
-                          {kFormats[0], day.ads[0]},
-                          {kFormats[1], day.ads[1]},
-                          {kFormats[2], day.ads[2]}});
-    }
-    out["days"] = daysOut;
+    bool ok = true;
+    auto query = [&](const std::string& sql, const std::function<void(const AStore::Row&)>& each) {
+        ok = ok && store.Query(sql, each, error);
+    };
+    json out = {{"store", store.Identity()}};
+    query("SELECT count(*), count(DISTINCT device_key) FROM sessions", [&](const AStore::Row& r) {
+        out["sessions"] = Int(r[0]);
+        out["players"] = Int(r[1]);
+    });
+    json days = json::array(), ads = json::array();
+    query(
+        "SELECT day, count(*), count(DISTINCT device_key), sum(ads_interstitial), sum(ads_rewarded),"
+        " sum(ads_banner) FROM sessions GROUP BY day ORDER BY day",
+        [&](const AStore::Row& r) {
+            std::string day = DayText(Int(r[0]));
+            days.push_back({{"day", day}, {"sessions", Int(r[1])}, {"players", Int(r[2])}});
+            ads.push_back(
+                {{"day", day}, {"interstitial", Int(r[3])}, {"rewarded", Int(r[4])}, {"banner", Int(r[5])}});
+        });
+    out["days"] = days;
 
     // A cohort is the players first seen on a day; it counts for day N once day N has begun.
-    int64_t today = DayOf(now);
-    std::map<int64_t, std::array<int64_t, 3>> cohorts;  // first day -> players, back on day 1, on day 7
-    for (auto& [player, on] : seen) {
-        int64_t first = *on.begin();
-        auto& c = cohorts[first];
-        ++c[0];
-        c[1] += on.count(first + 1);
-        c[2] += on.count(first + 7);
-    }
-    int64_t d1Players = 0, d1Back = 0, d7Players = 0, d7Back = 0;
-    json cohortsOut = json::array();
-    for (auto& [first, c] : cohorts) {
-        bool d1 = first + 1 <= today, d7 = first + 7 <= today;
-        if (d1) d1Players += c[0], d1Back += c[1];
-        if (d7) d7Players += c[0], d7Back += c[2];
-        cohortsOut.push_back({{"day", DayText(first)},
-                              {"players", c[0]},
-                              {"d1", d1 ? json(c[1]) : json(nullptr)},
-                              {"d7", d7 ? json(c[2]) : json(nullptr)}});
-    }
+    int64_t today = DayOf(now), d1Players = 0, d1Back = 0, d7Players = 0, d7Back = 0;
+    json cohorts = json::array();
+    auto back = [](int days) {
+        return " sum(CASE WHEN EXISTS (SELECT 1 FROM sessions s WHERE s.device_key = f.device_key AND s.day "
+               "= f.first + " +
+               std::to_string(days) + ") THEN 1 ELSE 0 END)";
+    };
+    query("SELECT f.first, count(*)," + back(1) + "," + back(7) +
+              " FROM (SELECT device_key, min(day) AS first FROM sessions WHERE device_key IS NOT NULL"
+              " GROUP BY device_key) f GROUP BY f.first ORDER BY f.first",
+          [&](const AStore::Row& r) {
+              int64_t first = Int(r[0]), players = Int(r[1]);
+              bool d1 = first + 1 <= today, d7 = first + 7 <= today;
+              if (d1) d1Players += players, d1Back += Int(r[2]);
+              if (d7) d7Players += players, d7Back += Int(r[3]);
+              cohorts.push_back({{"day", DayText(first)},
+                                 {"players", players},
+                                 {"d1", d1 ? json(Int(r[2])) : json(nullptr)},
+                                 {"d7", d7 ? json(Int(r[3])) : json(nullptr)}});
+          });
     out["retention"] = {
-        {"d1", Rate(d1Players, d1Back)}, {"d7", Rate(d7Players, d7Back)}, {"cohorts", cohortsOut}};
+        {"d1", Rate(d1Players, d1Back)}, {"d7", Rate(d7Players, d7Back)}, {"cohorts", cohorts}};
 
-    json levelsOut = json::array();
-    for (auto& [n, l] : levels) {
-        json median = nullptr;
-        if (!l.playtimes.empty()) {
-            auto& v = l.playtimes;
-            std::sort(v.begin(), v.end());
-            size_t m = v.size() / 2;
-            median = v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-        }
-        levelsOut.push_back({{"level", n},
-                             {"reached", int64_t(l.reached.size())},
-                             {"won", int64_t(l.won.size())},
-                             {"lost", int64_t(l.lost.size())},
-                             {"median_playtime_ms", median}});
+    // The funnel counts players; a level's median is of its finished games, read at the middle of the
+    // level's sorted play times (the index holds them in order).
+    json levels = json::array();
+    std::map<int64_t, int64_t> finished;
+    query("SELECT level, count(*) FROM games WHERE status IN ('WIN', 'LOSE') GROUP BY level",
+          [&](const AStore::Row& r) { finished[Int(r[0])] = Int(r[1]); });
+    query(
+        "SELECT level, count(DISTINCT device_key), count(DISTINCT CASE WHEN status = 'WIN' THEN device_key "
+        "END),"
+        " count(DISTINCT CASE WHEN status = 'LOSE' THEN device_key END) FROM games GROUP BY level ORDER BY "
+        "level",
+        [&](const AStore::Row& r) {
+            levels.push_back({{"level", Int(r[0])},
+                              {"reached", Int(r[1])},
+                              {"won", Int(r[2])},
+                              {"lost", Int(r[3])},
+                              {"median_playtime_ms", nullptr}});
+        });
+    for (json& l : levels) {
+        int64_t n = finished[l["level"].get<int64_t>()];
+        if (n == 0) continue;
+        std::vector<int64_t> middle;
+        query("SELECT playtime FROM games WHERE level = " + std::to_string(l["level"].get<int64_t>()) +
+                  " AND status IN ('WIN', 'LOSE') ORDER BY playtime LIMIT " + std::to_string(2 - n % 2) +
+                  " OFFSET " + std::to_string((n - 1) / 2),
+              [&](const AStore::Row& r) { middle.push_back(Int(r[0])); });
+        if (!middle.empty())
+            l["median_playtime_ms"] = middle.size() == 2 ? (middle[0] + middle[1]) / 2 : middle[0];
     }
-    out["levels"] = levelsOut;
-    out["ads"] = adsOut;
+    out["levels"] = levels;
+    out["ads"] = ads;
+    if (!ok) return {{"error", error}};
     return out;
 }
 

@@ -23,10 +23,11 @@ struct Week {
     std::atomic<int64_t> now{kDay0};
     std::string base;
 
-    explicit Week(const std::string& token = "") {
+    explicit Week(const std::string& token = "", std::string db = "") {
         rx.SetClock([this] { return now.load(); });
         rx.SetDashboardToken(token);
-        int port = rx.Start("127.0.0.1", 0, (dir.path / "api.db").string());
+        int port = rx.Start("127.0.0.1", 0, db.empty() ? (dir.path / "api.db").string() : db);
+        EXPECT_GT(port, 0) << rx.error();
         base = "http://127.0.0.1:" + std::to_string(port);
         struct Visit {
             int day;
@@ -54,25 +55,34 @@ struct Week {
     }
 };
 
-TEST(DashboardStats, DaysRetentionFunnelPlayTimeAndAdsFromTheStoredSessions) {
-    Week week;
-    json stats = json::parse(Http(week.base + "/stats").body);
-    EXPECT_EQ(stats["sessions"], 5);
-    EXPECT_EQ(stats["players"], 3);
-    EXPECT_EQ(stats["days"], json::parse(R"([{"day":"2027-01-01","players":2,"sessions":2},
+TEST(DashboardStats, DaysRetentionFunnelPlayTimeAndAdsInEitherStore) {
+    for (const char* store : {"sqlite", "postgresql"}) {
+        SCOPED_TRACE(store);
+        std::string db = store == std::string("sqlite") ? "" : FreshDatabase("week");
+        if (store != std::string("sqlite")) {
+            ASSERT_FALSE(db.empty());
+        }
+        Week week("", db);
+        json stats = json::parse(Http(week.base + "/stats").body);
+        EXPECT_EQ(stats["sessions"], 5);
+        EXPECT_EQ(stats["players"], 3);
+        EXPECT_EQ(stats["days"], json::parse(R"([{"day":"2027-01-01","players":2,"sessions":2},
         {"day":"2027-01-02","players":1,"sessions":1},{"day":"2027-01-08","players":2,"sessions":2}])"));
-    // Day 0's two players: A came back the next day, B a week later. C's day 1 has not come yet.
-    EXPECT_EQ(stats["retention"], json::parse(R"({"cohorts":[{"d1":1,"d7":1,"day":"2027-01-01","players":2},
+        // Day 0's two players: A came back the next day, B a week later. C's day 1 has not come yet.
+        EXPECT_EQ(stats["retention"],
+                  json::parse(R"({"cohorts":[{"d1":1,"d7":1,"day":"2027-01-01","players":2},
         {"d1":null,"d7":null,"day":"2027-01-08","players":1}],
         "d1":{"players":2,"rate":0.5,"returned":1},"d7":{"players":2,"rate":0.5,"returned":1}})"));
-    // A game still running counts as reached; medians are of finished games (an even count: the mean of two).
-    EXPECT_EQ(stats["levels"],
-              json::parse(R"([{"level":1,"lost":1,"median_playtime_ms":20000,"reached":3,"won":2},
+        // A game still running counts as reached; medians are of finished games (an even count: the mean of
+        // two).
+        EXPECT_EQ(stats["levels"],
+                  json::parse(R"([{"level":1,"lost":1,"median_playtime_ms":20000,"reached":3,"won":2},
         {"level":2,"lost":1,"median_playtime_ms":35000,"reached":1,"won":1},
         {"level":3,"lost":0,"median_playtime_ms":null,"reached":1,"won":0}])"));
-    EXPECT_EQ(stats["ads"], json::parse(R"([{"banner":2,"day":"2027-01-01","interstitial":1,"rewarded":1},
+        EXPECT_EQ(stats["ads"], json::parse(R"([{"banner":2,"day":"2027-01-01","interstitial":1,"rewarded":1},
         {"banner":0,"day":"2027-01-02","interstitial":0,"rewarded":0},
         {"banner":0,"day":"2027-01-08","interstitial":2,"rewarded":0}])"));
+    }
 }
 
 TEST(DashboardStats, TheTokenGuardsTheFiguresAndPostingAnswersNoneOfThem) {

@@ -223,7 +223,7 @@ inline std::string ReadUntilClosed(int fd, int seconds, bool& closed) {
     }
 }
 
-// A throwaway PostgreSQL server (scripts/dev-postgres) for a whole suite.
+// A throwaway PostgreSQL server (scripts/dev-postgres), started once for the test program.
 struct DevPostgres {
     TempDir dir;
     std::string address;
@@ -244,5 +244,26 @@ struct DevPostgres {
         stop.Wait(60);
     }
 };
+
+inline DevPostgres& Postgres() {
+    static DevPostgres server;
+    return server;
+}
+
+// SQL through psql, as a studio's operator would type it; false (with a failure) when it fails.
+inline bool Psql(const std::string& uri, const std::string& sql) {
+    TempDir dir;
+    Process p({"/usr/bin/psql", uri, "-q", "-v", "ON_ERROR_STOP=1", "-c", sql}, dir.path, "psql");
+    bool ok = p.Wait(60) == 0;
+    EXPECT_TRUE(ok) << ReadFile(p.err);
+    return ok;
+}
+
+// The address of a new, empty database on the shared server.
+inline std::string FreshDatabase(const std::string& name) {
+    std::string uri = Postgres().address;
+    if (uri.empty() || !Psql(uri, "CREATE DATABASE " + name)) return {};
+    return uri.replace(uri.find("/cockpit?"), 9, "/" + name + "?");
+}
 
 }  // namespace apitest

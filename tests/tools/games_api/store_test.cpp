@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <regex>
+#include <set>
 
 #include "harness.h"
 
@@ -11,15 +12,9 @@ namespace {
 using namespace apitest;
 
 struct SharedPostgres : testing::Test {
-    static DevPostgres* pg;
-    static void SetUpTestSuite() { pg = new DevPostgres; }
-    static void TearDownTestSuite() {
-        delete pg;
-        pg = nullptr;
-    }
+    DevPostgres* pg = &Postgres();
     void SetUp() override { ASSERT_FALSE(pg->address.empty()) << "no PostgreSQL server"; }
 };
-DevPostgres* SharedPostgres::pg = nullptr;
 
 std::string Base(int port) {
     return "http://127.0.0.1:" + std::to_string(port);
@@ -86,6 +81,29 @@ TEST_F(SharedPostgres, TheLoadToolFindsEverySessionStoredOnce) {
     EXPECT_GT(std::stod(m[7]), 0);
 }
 
+TEST_F(SharedPostgres, ADatabaseOfTheSecondVersionIsMigrated) {
+    std::string second = FreshDatabase("second");
+    ASSERT_FALSE(second.empty());
+    json old = json::parse(Session("device-v2"));
+    ASSERT_TRUE(Psql(second,
+                     "CREATE TABLE schema_version(version INTEGER NOT NULL); INSERT INTO schema_version "
+                     "VALUES(2); CREATE TABLE sessions(key TEXT PRIMARY KEY, record TEXT NOT NULL, received "
+                     "BIGINT NOT NULL, device_key TEXT); INSERT INTO sessions VALUES('" +
+                         old["session"]["key"].get<std::string>() + "', $$" + old.dump() +
+                         "$$, 1798761600, 'device-v2')"));
+    cockpit::GamesApiReceiver rx;
+    int port = rx.Start("127.0.0.1", 0, second);
+    ASSERT_GT(port, 0) << rx.error();
+    json stats = json::parse(Http(Base(port) + "/stats").body);
+    EXPECT_EQ(stats["days"], json::parse(R"([{"day":"2027-01-01","players":1,"sessions":1}])"));
+    std::set<int> expected, counted;
+    for (const json& g : old["session"]["games"]) expected.insert(g["level"].get<int>());
+    for (const json& l : stats["levels"])
+        if (l["reached"] == 1) counted.insert(l["level"].get<int>());
+    EXPECT_EQ(counted, expected) << "the stored session's games are counted";
+    EXPECT_EQ(stats["ads"][0]["interstitial"], old["session"]["ads_interstitial"].size());
+}
+
 TEST(SessionStore, AFileFromTheFirstReceiversIsMigratedAndANewerOneRefused) {
     TempDir dir;
     std::string db = (dir.path / "old.db").string();
@@ -117,9 +135,12 @@ TEST(SessionStore, AFileFromTheFirstReceiversIsMigratedAndANewerOneRefused) {
         sqlite3_finalize(st);
         return v;
     };
-    EXPECT_EQ(one("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(one("SELECT version FROM schema_version"), "3");
     EXPECT_EQ(one("SELECT device_key FROM sessions"), "device-old")
-        << "the new column filled from the record";
+        << "the new columns filled from the record";
+    EXPECT_EQ(one("SELECT count(*) FROM games"), std::to_string(old["session"]["games"].size()));
+    EXPECT_EQ(one("SELECT ads_interstitial FROM sessions"),
+              std::to_string(old["session"]["ads_interstitial"].size()));
     EXPECT_EQ(one("SELECT count(*) FROM sessions"), "1");
     sqlite3_exec(raw, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
