@@ -664,7 +664,13 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
     // the swipe matters only once the boss has come within its reach.
     Map* map = TheGame()->map();
     const bool chase = map && map->chase;
-    const bool inReach = boss->transform()->position().z < kSwipeReach;
+    // A person who has a charge at hand in a chase rams each blow instead of flying over it (a charging
+    // mecha takes no hit, and a flying one rams nothing): getting into the air a reaction late leaves it up
+    // at every blow, out of the rams' reach, and the boss is never worn down.
+    GameObject* chargeButton = _engine.System<UISystem>().FindControlObject("bCharge");
+    const bool ramInstead =
+        _human && chase && chargeButton && UISystem::IsInteractableControl(chargeButton) && !flying;
+    const bool inReach = boss->transform()->position().z < kSwipeReach && !ramInstead;
     struct Safe {
         std::string pad;
         float by;  // on it by then
@@ -717,8 +723,11 @@ void AutoPilot::FightBossOnFoot(Boss* boss) {
         }
     }
     if (Time::frameCount() % 30 == 0)
-        PLOG_DEBUG("bot", "boss life " << boss->life << " blow " << int(_blow) << " to " << want << " due in "
-                                       << due - now << " flying " << flying);
+        PLOG_DEBUG("bot", "boss life "
+                              << boss->life << " blow " << int(_blow) << " to " << want << " due in "
+                              << due - now << " flying " << flying << " arena turned "
+                              << (map && map->PlatformBoss ? map->PlatformBoss->localEulerAngles().y : 0.f)
+                              << " boss x " << boss->transform()->position().x);
     WalkTo(want);
     UseHudOnBoss(true);
 }

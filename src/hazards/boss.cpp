@@ -44,14 +44,18 @@ void Boss::Start() {
 void Boss::Move(float dt) {
     Map* map = CurrentMap();
     Transform* t = transform();
-    if (map && map->chase) {
-        t->SetPosition(t->position() + t->forward() * (kChaseSpeed * dt));
-        return;
-    }
+    // The boss keeps turning to face the mecha, in a chase too: walking along a heading that a lever had
+    // turned (the levers turn the arena), it walked off the road for good, out of every weapon's reach, and
+    // the level could be neither won nor lost.
     AHazardTarget* m = AHazardTarget::Current();
     glm::vec3 target = m ? m->transform()->position() : glm::vec3(0);
-    glm::quat look = LookRotation(target - 180.f * glm::vec3(0, 0, 1), {0, 1, 0});
+    bool chase = map && map->chase;
+    glm::vec3 toward = target - t->position();
+    toward.y = 0;
+    glm::vec3 dir = chase && glm::length(toward) > 0.01f ? toward : target - 180.f * glm::vec3(0, 0, 1);
+    glm::quat look = LookRotation(dir, {0, 1, 0});
     t->SetRotation(glm::slerp(t->rotation(), look, std::min(dt, 1.f)));
+    if (chase) t->SetPosition(t->position() + t->forward() * (kChaseSpeed * dt));
 }
 
 void Boss::Update() {

@@ -223,6 +223,26 @@ TEST_F(BossTest, AChasingBossWalksOnWhileItDies) {
     EXPECT_NEAR(z0 - b->transform()->localPosition().z, 12, 0.3f);
 }
 
+// A lever turns the arena, in a chase too; the chasing boss still comes at the mecha instead of walking off
+// along the turned heading (out of every weapon's reach for good, a level that could not end).
+TEST_F(BossTest, AChasingBossComesAtTheMechaWhenTheArenaIsTurned) {
+    for (float turn : {0.f, 30.f, -60.f}) {
+        SCOPED_TRACE(turn);
+        LoadBoss("\"chase\": true", -5, 45);
+        Play();
+        // As a lever's turn of an arena centred on the boss leaves it: in place, its heading turned.
+        Transform* t = boss()->transform();
+        t->SetLocalEulerAngles(t->localEulerAngles() + glm::vec3(0, turn, 0));
+        auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+        float d0 = glm::length(flat(boss()->transform()->position()));
+        Frames(250);  // 5 s
+        glm::vec3 p = boss()->transform()->position();
+        EXPECT_LT(glm::length(flat(p)), d0 - 3) << "it came closer to the mecha (at least 1 a second)";
+        glm::vec2 heading = glm::normalize(flat(boss()->transform()->forward()));
+        EXPECT_GT(glm::dot(heading, glm::normalize(-flat(p))), 0.95f) << "it faces the mecha";
+    }
+}
+
 // A charge at the boss is a ram: the boss takes a hit where its body meets the mecha's front and is never
 // carried past it (behind the mecha no weapon would reach it again); the mecha bounces back and rams again
 // while the charge lasts, and afterwards stands where the map's own speed keeps it.
