@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,6 +309,36 @@ TEST(OutboxTest, RecordsTheFileCannotTakeAreHeldAndWrittenOnceItCan) {
     EXPECT_EQ(kept[0].key, "k1");
     EXPECT_EQ(kept[1].key, "k3");
     EXPECT_EQ(log.Count("lost"), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A damaged file on a read-only folder cannot be moved aside: said once, though it is tried every second,
+// and the records are held meanwhile.
+TEST(OutboxTest, ADamagedFileThatCannotBeMovedAsideIsSaidOnce) {
+    LogCapture log;
+    char tmpl[] = "/tmp/outbox-ro-XXXXXX";
+    std::filesystem::path dir = ::mkdtemp(tmpl);
+    std::ofstream(dir / "box.db") << std::string(8192, 'x');
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        ::umount2(dir.c_str(), MNT_DETACH);
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no read-only mount allowed here";
+    }
+    {
+        Outbox box("box", 10);
+        EXPECT_FALSE(box.Open(dir));
+        for (int i = 0; i < 3; ++i) {
+            box.Push("k" + std::to_string(i), "u", "b");
+            box.Retry();
+        }
+        EXPECT_EQ(box.held(), 3u);
+        EXPECT_EQ(box.Oldest(10).size(), 3u) << "sent all the same";
+        EXPECT_EQ(log.Count("cannot be moved aside"), 1);
+        for (int i = 0; i < 3; ++i) box.Remove(box.Oldest(1)[0].id);  // delivered
+    }
+    EXPECT_EQ(log.Count("lost"), 0);
+    ::umount2(dir.c_str(), MNT_DETACH);
     std::filesystem::remove_all(dir);
 }
 

@@ -138,30 +138,35 @@ bool Outbox::OpenFile() {
             CloseDb();
             return false;
         }
-        SetAside(why);
+        if (!SetAside(why)) break;
     }
     CloseDb();
     return false;
 }
 
-void Outbox::SetAside(const std::string& why) {
+bool Outbox::SetAside(const std::string& why) {
     CloseDb();
     std::string base = _file.string() + ".damaged-" + std::to_string(std::time(nullptr));
     fs::path aside = base;
     std::error_code ec;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
     fs::rename(_file, aside, ec);
+    if (ec) {
+        // Tried again every second while it lasts: said once.
+        if (!_unavailableReported)
+            PLOG_ERROR("data", "outbox " << _file.string() << " is damaged (" << why
+                                         << ") and cannot be moved aside (" << ec.message()
+                                         << "); records are held in memory");
+        _unavailableReported = true;
+        return false;
+    }
+    // The journal files belong to the damaged file.
     std::error_code ignore;
     fs::rename(_file.string() + "-wal", aside.string() + "-wal", ignore);
     fs::remove(_file.string() + "-shm", ignore);
-    if (ec) {
-        PLOG_ERROR("data", "outbox " << _file.string() << " is damaged (" << why
-                                     << ") and cannot be moved aside (" << ec.message()
-                                     << "); records are held in memory");
-        return;
-    }
     PLOG_WARN("data", "outbox " << _file.string() << " was damaged (" << why << "); moved aside to "
                                 << aside.string() << ", a new one is made");
+    return true;
 }
 
 bool Outbox::Insert(const std::string& key, const std::string& url, const std::string& body, int& rc) {
@@ -183,8 +188,7 @@ void Outbox::Store(const std::string& key, const std::string& url, const std::st
     if (_db && Insert(key, url, body, rc)) return;
     if (_db && IsDamage(rc)) {
         // Damage found while writing: the file is set aside and a new one takes the record.
-        SetAside(Why(_db, rc));
-        if (OpenFile() && Insert(key, url, body, rc)) return;
+        if (SetAside(Why(_db, rc)) && OpenFile() && Insert(key, url, body, rc)) return;
     }
     if (std::any_of(_held.begin(), _held.end(), [&](const Record& r) { return r.key == key; })) return;
     // A file that cannot be opened said so already; this is for a file that opened and refused a write.

@@ -61,7 +61,7 @@ class Outbox {
 
   private:
     bool OpenFile();
-    void SetAside(const std::string& why);
+    bool SetAside(const std::string& why);
     bool Insert(const std::string& key, const std::string& url, const std::string& body, int& rc);
     void Store(const std::string& key, const std::string& url, const std::string& body);
     void CloseDb();
