@@ -36,11 +36,11 @@ struct Week {
             int interstitial, rewarded, banner;
         };
         for (const Visit& v : {
-                 Visit{0, "A", {Game(1, "WIN", 10000), Game(2, "LOSE", 30000)}, 1, 0, 2},
-                 Visit{0, "B", {Game(1, "LOSE", 20000)}, 0, 1, 0},
-                 Visit{1, "A", {Game(2, "WIN", 40000), Game(3, "START", 0)}, 0, 0, 0},
+                 Visit{0, "A", json::array({Game(1, "WIN", 10000), Game(2, "LOSE", 30000)}), 1, 0, 2},
+                 Visit{0, "B", json::array({Game(1, "LOSE", 20000)}), 0, 1, 0},
+                 Visit{1, "A", json::array({Game(2, "WIN", 40000), Game(3, "START", 0)}), 0, 0, 0},
                  Visit{7, "B", json::array(), 2, 0, 0},
-                 Visit{7, "C", {Game(1, "WIN", 60000)}, 0, 0, 0},
+                 Visit{7, "C", json::array({Game(1, "WIN", 60000)}), 0, 0, 0},
              }) {
             now = kDay0 + v.day * kDay + 3600;
             json record = json::parse(Session(v.player));
