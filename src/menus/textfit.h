@@ -8,7 +8,8 @@ class Text;
 namespace Varnholt {
 
 // Sets `text`'s size to the largest of `size`, `size` - 2, ... (never below half of `size`) at which its
-// words, wrapped at the box's width, fit the box's height.
+// words, wrapped at the box's width, fit the box's height and no word is wider than the box (a word broken
+// in its middle does not fit).
 void FitText(platform::Text& text, int size);
 
 }  // namespace Varnholt

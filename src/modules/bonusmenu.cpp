@@ -8,6 +8,7 @@
 #include "framework/i18nmanager.h"
 #include "framework/vhmanager.h"
 #include "menus/menuhome.h"
+#include "menus/textfit.h"
 #include "modules/bonusmodule.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
@@ -114,7 +115,12 @@ void BonusButton::Setup(Bonus* bonus) {
 void BonusButton::SetupUI() {
     if (!data) return;
     auto* vh = VHMANAGER.get();
-    if (tName) tName->SetText(vh && vh->i18nManager ? vh->i18nManager->GetString(data->key) : data->key);
+    if (tName) {
+        // The offer's buttons are narrow: a long name comes down in size rather than break in a word.
+        if (_nameSize == 0) _nameSize = tName->fontSize;
+        tName->SetText(vh && vh->i18nManager ? vh->i18nManager->GetString(data->key) : data->key);
+        FitText(*tName, _nameSize);
+    }
     if (iIcon) iIcon->sprite = data->sprite;
     UpdateUI();
 }

@@ -61,6 +61,9 @@ class BonusButton : public VHBehaviour {
     // Takes taps exactly while its bonus is not active.
     virtual void UpdateUI();
     void UnlockBonus(int persistence);
+
+  private:
+    int _nameSize = 0;  // the template's size for the name, before any fitting
 };
 
 class BMReward : public BonusMenu {

@@ -65,38 +65,40 @@ def words(name, value, size, box, pos=(0, 0), color="#FFFFFF", translated=True, 
 
 def bonus_button():
     """One offered bonus: its icon and name on a button that plays a rewarded ad, marked with the video
-    icon until the bonus is earned. The name is written by the code (the bonus's key, translated)."""
+    icon until the bonus is earned. The name is written by the code (the bonus's key, translated). Tall and
+    narrow: the offer stands at the sides of the screen, clear of the boss and the cockpit."""
     return obj("BonusButton", layer=5, components=[
-        rect((0, 0), (500, 430)),
+        rect((0, 0), (300, 620)),
         comp("BonusButton", bActivate=ref("bActivate", "Button"), tName=ref("bActivate/tName", "Text"),
              iIcon=ref("bActivate/iIcon", "Image"), chest=ref("", "UI_ChestButton")),
         comp("UI_ChestButton", _videoImage=ref("bActivate/Video", "Image"))], children=[
         obj("bActivate", layer=5, components=[rect((0, 0), (0, 0), **FULL), image(OFFER_BLUE, "Sprites/Panel"),
                                               comp("Button")], children=[
-            obj("iIcon", layer=5, components=[rect((0, 55), (220, 220)), image("#FFFFFF", raycast=False)]),
-            words("tName", "", 44, (460, 110), (0, -120), translated=False, bold=True),
-            obj("Video", layer=5, components=[rect((195, 160), (90, 90)),
+            obj("iIcon", layer=5, components=[rect((0, 100), (220, 220)), image("#FFFFFF", raycast=False)]),
+            words("tName", "", 44, (280, 200), (0, -130), translated=False, bold=True),
+            obj("Video", layer=5, components=[rect((95, 250), (80, 80)),
                                               image("#FFD04A", "Sprites/Video", raycast=False)])])])
 
 
 def bonus_menu():
-    """The home menu's offer: a panel over the middle of the screen with up to two offer buttons, and the
-    decline button where the play button stands."""
+    """The home menu's offer (as placed in Scenes/Main): a header over the title, up to two offer buttons
+    at the sides of the screen (one stands at the left), and the decline button where the play button
+    stands, under the cockpit, so that the pilot, the stations and a boss stay in sight."""
     return obj("BonusMenu", layer=5, active=False, components=[
         rect((0, 0), (0, 0), **FULL),
         comp("BMReward", bNoThanks=ref("Canvas/MenuHome/BonusMenu/bNoThanks", "Button"),
              _content=ref("Canvas/MenuHome/BonusMenu/Offer/Content", "Transform"),
              _pfBonusButton=asset("Prefabs/BonusButton"), persistence=2)], children=[
-        obj("Offer", layer=5, components=[rect((0, 1480), (1120, 700), anchor=(0.5, 0)),
-                                          image("#101826D8", "Sprites/Panel", raycast=False)], children=[
-            words("Title", "FREE_BONUS", 72, (1040, 110), (0, 280), "#FFD94D", bold=True),
-            words("Hint", "BONUS_HINT", 44, (1040, 80), (0, 185), "#DDE4F0"),
+        obj("Offer", layer=5, components=[rect((0, -563), (1120, 200), anchor=(0.5, 1)),
+                                          image("#101826", "Sprites/Panel", raycast=False)], children=[
+            words("Title", "FREE_BONUS", 60, (1040, 90), (0, 45), "#FFD94D", bold=True),
+            words("Hint", "BONUS_HINT", 40, (1040, 70), (0, -48), "#DDE4F0"),
             obj("Content", layer=5, components=[
-                rect((0, -70), (1060, 430)),
-                comp("HorizontalLayoutGroup", spacing=40, childAlignment="MiddleCenter")])]),
-        obj("bNoThanks", layer=5, components=[rect((0, 520), (640, 220), anchor=(0.5, 0)),
+                rect((0, -586), (1216, 700)),
+                comp("HorizontalLayoutGroup", spacing=616, childAlignment="MiddleLeft")])]),
+        obj("bNoThanks", layer=5, components=[rect((0, 313), (600, 190), anchor=(0.5, 0)),
                                               image(NO_THANKS_GREY, "Sprites/Panel"), comp("Button")],
-            children=[words("Label", "NO_THANKS", 64, (600, 200))])])
+            children=[words("Label", "NO_THANKS", 64, (560, 170))])])
 
 
 def prefabs():

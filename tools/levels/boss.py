@@ -84,11 +84,12 @@ def life_bar():
     def bar(name, color):
         c = image(color, raycast=False)
         c.update({"imageType": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0})
-        return obj(name, layer=5, components=[rect((0, 0), (1000, 70)), c])
+        return obj(name, layer=5, components=[rect((0, 0), (630, 56)), c])
 
-    hp = obj("rectHP", layer=5, components=[rect((0, -760), (1040, 110), **top), image("#1A1A22E0", raycast=False)],
+    # Above the boss's head, between the HUD's counters and its panel button.
+    hp = obj("rectHP", layer=5, components=[rect((0, -600), (660, 90), **top), image("#1A1A22E0", raycast=False)],
              children=[bar("BarRed", "#E03030"), bar("BarBlue", "#3090FF"),
-                       obj("Name", layer=5, components=[rect((0, 80), (600, 60)), text("BOSS", 52),
+                       obj("Name", layer=5, components=[rect((0, 76), (600, 60)), text("BOSS", 52),
                                                                   comp("I18nElement")])])
     return obj("BossCanvas", layer=5, components=[rect((0, 0), (1248, 2688)), comp("Canvas", sortingOrder=0)],
                children=[hp])
