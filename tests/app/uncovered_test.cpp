@@ -2,15 +2,12 @@
 // normal and a boss level) and in play, no drawn control of the game's canvas covers a station's pad, the
 // pilot or the boss, each projected from the world as the camera sees it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../core/registry_reset.h"
+#include "../core/phone_screen.h"
 #include "flow/game.h"
 #include "hazards/boss.h"
 #include "levels/map.h"
@@ -25,14 +22,11 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/meshrenderer.h"
-#include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/recttransform.h"
-#include "platform/window/window.h"
 
 using namespace platform;
 using namespace Varnholt;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -59,31 +53,13 @@ struct Sight {
 class UncoveredTest : public ::testing::Test {
   protected:
     void Launch(int level) {
-        _dir = fs::temp_directory_path() / ("uncovered-test-" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        PlayerPrefs::Open(_dir);
-        PlayerPrefs::SetInt("LEVEL1", level);
-        game_test::ResetGameRegistry();
-        _engine = std::make_unique<Engine>();
-        _window = std::make_unique<Window>(*_engine);
-        WindowSettings s;
-        s.width = 540;
-        s.height = 1170;
-        s.headless = true;
-        ASSERT_TRUE(_window->Open(s));
-        ASSERT_TRUE(_engine->System<Renderer>().Attach(*_window));
-        ASSERT_TRUE(LoadScene("Scenes/Main"));
+        ASSERT_NO_FATAL_FAILURE(
+            _screen.Open("uncovered-test", [level] { PlayerPrefs::SetInt("LEVEL1", level); }));
+        _engine = _screen.engine.get();
         Frames(30);
     }
-    void TearDown() override {
-        _window.reset();
-        _engine.reset();
-        PlayerPrefs::Close();
-        fs::remove_all(_dir);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) _engine->Frame(0.02f);
-    }
+    void TearDown() override { _screen.Close(); }
+    void Frames(int n) { _screen.Frames(n); }
 
     static Camera* Cam() { return ViewCamera(); }
     // Every corner of each shown mesh under `root`, projected.
@@ -182,9 +158,8 @@ class UncoveredTest : public ::testing::Test {
             }
     }
 
-    fs::path _dir;
-    std::unique_ptr<Engine> _engine;
-    std::unique_ptr<Window> _window;
+    PhoneScreen _screen;
+    Engine* _engine = nullptr;
 };
 
 }  // namespace
@@ -200,7 +175,7 @@ TEST_F(UncoveredTest, HomeAndPlayLeaveStationsPilotAndBossInSight) {
                    Case{"level 6 at Home, boss and offer", 6, false, 10}, Case{"level 1 in play", 1, true, 9},
                    Case{"level 6 in play, the boss", 6, true, 10}}) {
         SCOPED_TRACE(c.name);
-        Launch(c.level);
+        ASSERT_NO_FATAL_FAILURE(Launch(c.level));
         ASSERT_TRUE(Game::Current());
         if (c.play) {
             Game::Current()->SetState(AGame::States::Playing);

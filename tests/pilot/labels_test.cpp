@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/registry_reset.h"
+#include "../core/phone_screen.h"
 #include "flow/game.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
@@ -53,31 +53,13 @@ struct Reading {
 class LabelsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() / ("labels-test-" + std::to_string(::getpid()));
-        fs::remove_all(_dir);
-        PlayerPrefs::Open(_dir);
-        game_test::ResetGameRegistry();
-        _engine = std::make_unique<Engine>();
-        _window = std::make_unique<Window>(*_engine);
-        WindowSettings s;
-        s.width = 540;
-        s.height = 1170;
-        s.headless = true;
-        ASSERT_TRUE(_window->Open(s));
-        _renderer = &_engine->System<Renderer>();
-        ASSERT_TRUE(_renderer->Attach(*_window));
-        ASSERT_TRUE(LoadScene("Scenes/Main"));
+        ASSERT_NO_FATAL_FAILURE(_screen.Open("labels-test"));
+        _engine = _screen.engine.get();
+        _renderer = _screen.renderer;
         Frames(10);
     }
-    void TearDown() override {
-        _window.reset();
-        _engine.reset();
-        PlayerPrefs::Close();
-        fs::remove_all(_dir);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) _engine->Frame(0.02f);
-    }
+    void TearDown() override { _screen.Close(); }
+    void Frames(int n) { _screen.Frames(n); }
     Game* game() const { return Game::Current(); }
 
     // Every visible button label of the frame: the face is the commonest colour inside the label's box,
@@ -151,9 +133,8 @@ class LabelsTest : public ::testing::Test {
         }
     }
 
-    fs::path _dir;
-    std::unique_ptr<Engine> _engine;
-    std::unique_ptr<Window> _window;
+    PhoneScreen _screen;
+    Engine* _engine = nullptr;
     Renderer* _renderer = nullptr;
 };
 
