@@ -110,7 +110,8 @@ class UncoveredTest : public ::testing::Test {
         return out;
     }
     // Every drawn graphic of the game's canvases (the framework's screens and the ads are apart), except the
-    // ones that are there to point at the play (the first level's hint) and the joystick under the finger.
+    // ones that are there to point at the play (the first level's hint and its arrow over a pad) and the
+    // joystick under the finger.
     std::vector<std::pair<std::string, Box>> Controls() const {
         std::vector<std::pair<std::string, Box>> out;
         std::vector<Graphic*> graphics;
@@ -121,7 +122,9 @@ class UncoveredTest : public ::testing::Test {
             if (!g->gameObject()->activeInHierarchy() || g->drawColor().a < 0.05f) continue;
             bool pointsAtPlay = false;
             for (Transform* t = g->transform(); t; t = t->parent())
-                pointsAtPlay |= t->gameObject()->name() == "tHint" || t->gameObject()->name() == "Joystick";
+                pointsAtPlay |= t->gameObject()->name() == "tHint" ||
+                                t->gameObject()->name() == "iHintArrow" ||
+                                t->gameObject()->name() == "Joystick";
             if (pointsAtPlay) continue;
             Rect r = g->rectTransform()->screenRect();
             if (r.size.x >= 540 * 0.9f && r.size.y >= 1170 * 0.5f) continue;  // a backdrop
