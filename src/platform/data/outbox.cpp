@@ -14,6 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+sqlite3* Sql(OutboxDb* db) {
+    return reinterpret_cast<sqlite3*>(db);
+}
+// Opens a connection into `db` (null when SQLite could not even allocate one).
+int OpenConnection(const char* file, int flags, OutboxDb*& db) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file, &raw, flags, nullptr);
+    db = reinterpret_cast<OutboxDb*>(raw);
+    return rc;
+}
+
 struct Statement {
     sqlite3_stmt* s = nullptr;
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
@@ -64,7 +75,7 @@ bool Outbox::Open(const fs::path& dir) {
 }
 
 void Outbox::CloseDb() {
-    if (_db) sqlite3_close_v2(_db);
+    if (_db) sqlite3_close_v2(Sql(_db));
     _db = nullptr;
 }
 
@@ -86,21 +97,21 @@ bool Outbox::OpenFile() {
     CloseDb();
     for (int attempt = 0; attempt < 2; ++attempt) {
         MakePrivateFile(_file, true);
-        int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = OpenConnection(_file.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, _db);
         std::string why;
         bool damaged = false;
         if (rc == SQLITE_OK) {
             // Never wait on a lock held elsewhere: a frame must not stall for the outbox.
-            sqlite3_busy_timeout(_db, 0);
+            sqlite3_busy_timeout(Sql(_db), 0);
             // The emptied log file is kept at close: no unlink at quit, no new file (and its syncs) at start.
             int persistWal = 1;
-            sqlite3_file_control(_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
-            rc = sqlite3_exec(_db, kPragmas, nullptr, nullptr, nullptr);
+            sqlite3_file_control(Sql(_db), "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+            rc = sqlite3_exec(Sql(_db), kPragmas, nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK) {
             std::string check;
             rc = sqlite3_exec(
-                _db, "PRAGMA quick_check",
+                Sql(_db), "PRAGMA quick_check",
                 [](void* out, int, char** v, char**) {
                     auto* s = static_cast<std::string*>(out);
                     if (s->empty() && v[0]) *s = v[0];
@@ -113,12 +124,12 @@ bool Outbox::OpenFile() {
             }
         }
         if (rc == SQLITE_OK && !damaged) {
-            std::vector<std::string> columns = Columns(_db);
+            std::vector<std::string> columns = Columns(Sql(_db));
             if (!columns.empty() && columns != std::vector<std::string>{"id", "key", "url", "body"}) {
                 damaged = true;
                 why = "its table is not an outbox's";
             } else {
-                rc = sqlite3_exec(_db, kTable, nullptr, nullptr, nullptr);
+                rc = sqlite3_exec(Sql(_db), kTable, nullptr, nullptr, nullptr);
             }
         }
         if (rc == SQLITE_OK && !damaged) {
@@ -128,11 +139,11 @@ bool Outbox::OpenFile() {
         }
         if (!damaged && IsDamage(rc)) {
             damaged = true;
-            why = Why(_db, rc);
+            why = Why(Sql(_db), rc);
         }
         if (!damaged) {
             if (!_unavailableReported)
-                PLOG_WARN("data", "outbox " << _file.string() << " cannot be used now (" << Why(_db, rc)
+                PLOG_WARN("data", "outbox " << _file.string() << " cannot be used now (" << Why(Sql(_db), rc)
                                             << "); records are held in memory and written when it can be");
             _unavailableReported = true;
             CloseDb();
@@ -170,9 +181,9 @@ bool Outbox::SetAside(const std::string& why) {
 }
 
 bool Outbox::Insert(const std::string& key, const std::string& url, const std::string& body, int& rc) {
-    Statement ins(_db, "INSERT OR IGNORE INTO outbox(key, url, body) VALUES(?1, ?2, ?3)");
+    Statement ins(Sql(_db), "INSERT OR IGNORE INTO outbox(key, url, body) VALUES(?1, ?2, ?3)");
     if (!ins) {
-        rc = sqlite3_errcode(_db);
+        rc = sqlite3_errcode(Sql(_db));
         return false;
     }
     sqlite3_bind_text(ins.s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -188,13 +199,13 @@ void Outbox::Store(const std::string& key, const std::string& url, const std::st
     if (_db && Insert(key, url, body, rc)) return;
     if (_db && IsDamage(rc)) {
         // Damage found while writing: the file is set aside and a new one takes the record.
-        if (SetAside(Why(_db, rc)) && OpenFile() && Insert(key, url, body, rc)) return;
+        if (SetAside(Why(Sql(_db), rc)) && OpenFile() && Insert(key, url, body, rc)) return;
     }
     if (std::any_of(_held.begin(), _held.end(), [&](const Record& r) { return r.key == key; })) return;
     // A file that cannot be opened said so already; this is for a file that opened and refused a write.
     if (_db && !_heldReported) {
         PLOG_WARN("data", "outbox " << _name << ": a record cannot be written now ("
-                                    << (_db ? Why(_db, rc) : "the file cannot be used")
+                                    << (_db ? Why(Sql(_db), rc) : "the file cannot be used")
                                     << "); it is held in memory and sent all the same");
         _heldReported = true;
     }
@@ -232,7 +243,7 @@ void Outbox::Retry() {
         PLOG_INFO("data", "outbox " << _name << ": the records held in memory are in its file now");
     _heldReported = false;
     for (auto it = _unremoved.begin(); it != _unremoved.end();) {
-        Statement del(_db, "DELETE FROM outbox WHERE id = ?1");
+        Statement del(Sql(_db), "DELETE FROM outbox WHERE id = ?1");
         if (!del) return;
         sqlite3_bind_int64(del.s, 1, *it);
         if (sqlite3_step(del.s) != SQLITE_DONE) return;
@@ -243,7 +254,7 @@ void Outbox::Retry() {
 std::vector<Outbox::Record> Outbox::Oldest(std::size_t n) {
     std::vector<Record> out;
     if (_db) {
-        Statement sel(_db, "SELECT id, key, url, body FROM outbox ORDER BY id LIMIT ?1");
+        Statement sel(Sql(_db), "SELECT id, key, url, body FROM outbox ORDER BY id LIMIT ?1");
         if (sel) {
             sqlite3_bind_int64(sel.s, 1, sqlite3_int64(n + _unremoved.size()));
             while (out.size() < n && sqlite3_step(sel.s) == SQLITE_ROW) {
@@ -267,7 +278,7 @@ void Outbox::Remove(std::int64_t id) {
         auto moved = _moved.find(id);
         if (moved == _moved.end() || !_db) return;
         // Written to the file while its post was on its way: removed there by its key.
-        Statement del(_db, "DELETE FROM outbox WHERE key = ?1");
+        Statement del(Sql(_db), "DELETE FROM outbox WHERE key = ?1");
         if (del) {
             sqlite3_bind_text(del.s, 1, moved->second.data(), int(moved->second.size()), SQLITE_TRANSIENT);
             sqlite3_step(del.s);
@@ -279,7 +290,7 @@ void Outbox::Remove(std::int64_t id) {
         _unremoved.insert(id);
         return;
     }
-    Statement del(_db, "DELETE FROM outbox WHERE id = ?1");
+    Statement del(Sql(_db), "DELETE FROM outbox WHERE id = ?1");
     if (del) {
         sqlite3_bind_int64(del.s, 1, id);
         if (sqlite3_step(del.s) == SQLITE_DONE) return;
@@ -290,7 +301,7 @@ void Outbox::Remove(std::int64_t id) {
 
 void Outbox::Clear() {
     _held.clear();
-    if (_db && sqlite3_exec(_db, "DELETE FROM outbox", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (_db && sqlite3_exec(Sql(_db), "DELETE FROM outbox", nullptr, nullptr, nullptr) == SQLITE_OK) {
         _unremoved.clear();
         return;
     }
@@ -299,7 +310,7 @@ void Outbox::Clear() {
 
 std::size_t Outbox::FileCount() {
     if (!_db) return 0;
-    Statement count(_db, "SELECT COUNT(*) FROM outbox");
+    Statement count(Sql(_db), "SELECT COUNT(*) FROM outbox");
     if (!count || sqlite3_step(count.s) != SQLITE_ROW) return 0;
     auto n = std::size_t(sqlite3_column_int64(count.s, 0));
     return n > _unremoved.size() ? n - _unremoved.size() : 0;

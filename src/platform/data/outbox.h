@@ -23,9 +23,10 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace platform {
+
+// The database connection under a name of ours (SQLite's own handle, cast in outbox.cpp alone).
+struct OutboxDb;
 
 class Outbox {
   public:
@@ -70,7 +71,7 @@ class Outbox {
     std::string _name;
     std::size_t _capacity;
     std::filesystem::path _dir, _file;           // _file empty: memory only, for the whole run
-    sqlite3* _db = nullptr;                      // null while the file cannot be used
+    OutboxDb* _db = nullptr;                     // null while the file cannot be used
     std::deque<Record> _held;                    // records the file would not take yet
     std::set<std::int64_t> _unremoved;           // delivered, but still in the file (a lock, a full disk)
     std::map<std::int64_t, std::string> _moved;  // held records since written to the file: id -> key
