@@ -24,6 +24,11 @@ void Transform::MarkDirty() {
     for (Transform* c : _children) c->MarkDirty();
 }
 
+void Transform::Changed() {
+    if (_watcher) _watcher->OnLocalChange(*this);
+    MarkDirty();
+}
+
 uint64_t Transform::worldVersion() const {
     return _version;
 }
@@ -48,20 +53,20 @@ void Transform::Recompute() const {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     _localPosition = p;
-    MarkDirty();
+    Changed();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
     _localRotation = glm::normalize(q);
-    MarkDirty();
+    Changed();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     _localScale = s;
-    MarkDirty();
+    Changed();
 }
 void Transform::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     _localPosition = p;
     _localRotation = glm::normalize(q);
-    MarkDirty();
+    Changed();
 }
 glm::vec3 Transform::localEulerAngles() const {
     return QuatToEuler(_localRotation);
@@ -209,7 +214,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         }
     }
     _dirty = false;  // force the walk so every descendant gets a new version
-    MarkDirty();
+    Changed();
     if (scene) scene->RefreshHierarchy(gameObject());
 }
 

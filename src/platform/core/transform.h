@@ -14,6 +14,19 @@ namespace platform {
 
 enum class Space { Self, World };
 
+class Transform;
+
+// Learns of a change to a watched transform's own local pose, scale or parent (not of an ancestor's move):
+// a system that keeps objects in their parent's frame (the physics world's index of far static objects)
+// needs only these to know what moved within the frame.
+class ATransformWatcher {
+  public:
+    virtual void OnLocalChange(Transform& t) = 0;
+
+  protected:
+    ~ATransformWatcher() = default;
+};
+
 class Transform final : public Component {
   public:
     Transform() = default;
@@ -74,10 +87,15 @@ class Transform final : public Component {
     // Set on any change of the world pose; cleared by whoever watches it.
     bool hasChanged = true;
 
+    // One watcher at a time (nullptr: none), told of this transform's own changes as they happen.
+    void SetWatcher(ATransformWatcher* w) { _watcher = w; }
+    ATransformWatcher* watcher() const { return _watcher; }
+
   private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
+    void Changed();  // this transform's own change: its watcher hears of it, its subtree is marked dirty
     void Recompute() const;
 
     glm::vec3 _localPosition{0};
@@ -90,6 +108,7 @@ class Transform final : public Component {
     mutable glm::vec3 _worldScale{1};
     mutable bool _dirty = true;
     uint64_t _version = 1;
+    ATransformWatcher* _watcher = nullptr;
 };
 
 }  // namespace platform

@@ -82,11 +82,13 @@ WorldImpl::~WorldImpl() {
     // Normally empty: the scene goes before the systems. Unhook whatever is left.
     for (auto& s : colliders) {
         if (s->obj) world.removeCollisionObject(s->obj.get());
+        if (s->transform->watcher() == this) s->transform->SetWatcher(nullptr);
         s->collider->_state = nullptr;
         s->collider->_world = nullptr;
     }
     for (auto& b : bodies) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->transform->watcher() == this) b->transform->SetWatcher(nullptr);
         b->rb->_state = nullptr;
         b->rb->_world = nullptr;
     }
@@ -133,6 +135,7 @@ void WorldImpl::AddCollider(Collider* c) {
     s->layer = c->gameObject()->layer();
     s->index = colliders.size();
     c->_state = s.get();
+    SetLive(s.get(), true);
     colliders.push_back(std::move(s));
     structureDirty = true;
 }
@@ -140,6 +143,8 @@ void WorldImpl::AddCollider(Collider* c) {
 void WorldImpl::RemoveCollider(ColliderState* s) {
     DropContacts(s);
     Detach(s);
+    SetLive(s, false);
+    if (s->transform->watcher() == this) s->transform->SetWatcher(nullptr);
     staticsDirty = true;
     s->collider->_state = nullptr;
     size_t i = s->index;
@@ -181,6 +186,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     raw->version = t->worldVersion();
     ApplyMode(raw);
     raw->parked = raw->mode == BodyMode::Frozen;
+    SetLive(raw, !raw->parked);
     for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>(true))
         if (c->_state) c->_state->placementDirty = true;
     structureDirty = true;
@@ -189,6 +195,10 @@ void WorldImpl::AddBody(Rigidbody* rb) {
 void WorldImpl::RemoveBody(BodyState* b) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->inWorld = false;
+    SetLive(b, false);
+    std::erase(wakeAsked, b);
+    std::erase(pendingBodies, b);
+    if (b->transform->watcher() == this) b->transform->SetWatcher(nullptr);
     // Its colliders become static (or go with it): their contacts end without exits, as if switched off.
     for (ColliderState* c : b->children) DropContacts(c);
     for (ColliderState* c : b->triggers) DropContacts(c);
@@ -197,6 +207,7 @@ void WorldImpl::RemoveBody(BodyState* b) {
         c->childIndex = -1;
         c->attached = nullptr;
         c->placementDirty = true;
+        SetLive(c, true);
     }
     for (ColliderState* c : b->triggers) {
         // Still a trigger of its own, now static: out and in again with static filtering.
@@ -235,6 +246,7 @@ void WorldImpl::BodyChanged(BodyState* b) {
     if (b->parked) {
         // Released from being held: it enters where its transform is now.
         b->parked = false;
+        SetLive(b, true);
         b->version = 0;
     }
     b->body->setLinearVelocity(btVector3(0, 0, 0));
@@ -420,6 +432,7 @@ void WorldImpl::Detach(ColliderState* s) {
     if (s->attached && s->attached->_state) std::erase(s->attached->_state->triggers, s);
     s->body = nullptr;
     s->childIndex = -1;
+    SetLive(s, true);
 }
 
 void WorldImpl::Attach(ColliderState* s, BodyState* b) {
@@ -427,6 +440,7 @@ void WorldImpl::Attach(ColliderState* s, BodyState* b) {
         s->body = b;
         b->children.push_back(s);
         b->dirty = true;
+        SetLive(s, !b->parked);
         return;
     }
     if (s->trigger)
@@ -445,6 +459,7 @@ void WorldImpl::Attach(ColliderState* s, BodyState* b) {
     s->obj->setWorldTransform(pose);
     s->obj->setInterpolationWorldTransform(pose);
     s->parked = StaticLone(s);  // enters when something that moves comes near
+    SetLive(s, !s->parked);
     AddLone(s);
     if (s->attached && s->attached->_state) s->attached->_state->triggers.push_back(s);
 }
@@ -459,7 +474,10 @@ void WorldImpl::AddLone(ColliderState* s) {
     flags |= moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
-    if (moving) s->parked = false;
+    if (moving) {
+        s->parked = false;
+        SetLive(s, true);
+    }
     if (s->parked || o->getBroadphaseHandle()) return;
     // A trigger that rides on a moving body meets static colliders too, as the body itself would.
     Filtering f = moving ? FilterFor(BodyMode::Kinematic) : StaticFiltering();
@@ -565,8 +583,10 @@ void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t) {
 }
 
 void WorldImpl::Sync(bool forStep, const Box* query) {
-    for (auto& sp : colliders) {
-        ColliderState* s = sp.get();
+    ProcessStale();
+    // Parked statics are left out: their layer is looked at when they enter, their own changes reach
+    // ProcessStale through their transforms' watcher, and their parent's moves do not concern them.
+    for (ColliderState* s : live) {
         int layer = s->gameObject->layer();
         if (layer != s->layer) {
             s->layer = layer;
@@ -581,11 +601,11 @@ void WorldImpl::Sync(bool forStep, const Box* query) {
         }
     }
     if (structureDirty) Restructure();
-    // Parked bodies are placed when they enter; one moved by code is placed now, as it writes back.
-    for (auto& b : bodies)
-        if (!b->parked || b->hasMovePosition || b->hasMoveRotation) SyncBody(b.get(), forStep);
-    for (auto& s : colliders)
-        if (s->obj && s->poseDirty && !s->parked) SyncLone(s.get());
+    if (staticsDirty) RebuildStatics();
+    // Parked bodies are placed when they enter (one moved by code enters at once, in UpdateParking).
+    for (BodyState* b : liveBodies) SyncBody(b, forStep);
+    for (ColliderState* s : live)
+        if (s->obj && s->poseDirty && !s->parked) SyncLone(s);
     UpdateParking(forStep, query);
 }
 
@@ -715,6 +735,18 @@ void WorldImpl::IgnoreLayers(int a, int b, bool ignore) {
 
 // ---- step -------------------------------------------------------------------------------------------
 
+void WorldImpl::QueueForces(BodyState* b) {
+    if (b->pendingForces) return;
+    b->pendingForces = true;
+    pendingBodies.push_back(b);
+}
+
+void WorldImpl::AskWake(BodyState* b) {
+    if (!b->parked || b->wakeAsked) return;
+    b->wakeAsked = true;
+    wakeAsked.push_back(b);
+}
+
 void WorldImpl::ApplyPending(BodyState* b, float dt) {
     if (!b->pendingForces) return;
     b->pendingForces = false;
@@ -757,13 +789,11 @@ void WorldImpl::Step(float dt) {
         for (auto& b : bodies) ApplyMode(b.get());
     }
     Sync(true);
-    for (auto& b : bodies) {
-        ApplyPending(b.get(), dt);
-        if (!b->parked) b->velocityBefore = ToGlm(b->body->getLinearVelocity());
-    }
+    for (BodyState* b : pendingBodies) ApplyPending(b, dt);
+    pendingBodies.clear();
+    for (BodyState* b : liveBodies) b->velocityBefore = ToGlm(b->body->getLinearVelocity());
     world.stepSimulation(dt, 0, dt);
-    for (auto& bp : bodies) {
-        BodyState* b = bp.get();
+    for (BodyState* b : liveBodies) {
         bool write = b->movedByCode;
         if (b->mode == BodyMode::Dynamic && b->body->isActive()) {
             ClampAngular(b);

@@ -1,12 +1,20 @@
 // Parking: static objects (frozen bodies and static colliders of their own) far from everything that moves
 // are kept out of Bullet's broadphase, so a long level costs what is near the mecha, not its length. A
-// level's obstacles move with the map every step; in the broadphase each move is a tree update, out of it
-// only a bounds check. Only moving objects can touch a static one, so nothing is missed: a static object
-// joins the broadphase before the step in which a moving one comes within kWakeMargin of it (its sweep
-// over the step included), and leaves once every moving one is further than kParkMargin. Queries bring in
-// the statics inside their own bounds first.
+// level's obstacles move with the map every step; in the broadphase each move is a tree update. Out of it,
+// they cost nothing at all per step: each one's bounds are kept in the frame of its transform's parent (a
+// map, or a group under it), which the map's move does not change, and each frame's statics are sorted
+// along its z. Every step the boxes around the moving objects are taken into each frame and only the
+// statics in that window are looked at. A static's own change (its transform moved within the frame, its
+// parent changed) reaches us through the transform's watcher and refreshes its bounds.
+//
+// Only moving objects can touch a static one, so nothing is missed: a static object joins the broadphase
+// before the step in which a moving one comes within kWakeMargin of it (its sweep over the step included),
+// and leaves once every moving one is further than kParkMargin. Queries bring in the statics inside their
+// own bounds first.
 #include <algorithm>
 #include <limits>
+
+#include <glm/mat4x4.hpp>
 
 #include "platform/core/transform.h"
 #include "platform/physics/world_internal.h"
@@ -48,6 +56,21 @@ Box AabbOf(const btCollisionObject* o) {
     return b;
 }
 
+// The box that holds `b` after the affine map `m` (centre moved, extents through |m|).
+Box Through(const glm::mat4& m, const Box& b) {
+    glm::vec3 c = 0.5f * (ToGlm(b.min) + ToGlm(b.max)), e = 0.5f * (ToGlm(b.max) - ToGlm(b.min));
+    glm::vec3 mc = glm::vec3(m * glm::vec4(c, 1));
+    glm::vec3 me(0);
+    for (int col = 0; col < 3; ++col) me += glm::abs(glm::vec3(m[col])) * e[col];
+    return {ToBt(mc - me), ToBt(mc + me)};
+}
+
+Box Grown(Box b, float by) {
+    b.min -= btVector3(by, by, by);
+    b.max += btVector3(by, by, by);
+    return b;
+}
+
 }  // namespace
 
 bool WorldImpl::StaticLone(const ColliderState* s) {
@@ -55,66 +78,201 @@ bool WorldImpl::StaticLone(const ColliderState* s) {
     return !(follow && follow->mode != BodyMode::Frozen);
 }
 
-void WorldImpl::RebuildStatics() {
-    staticsDirty = false;
-    statics.clear();
-    movingLones.clear();
-    auto simple = [](const ColliderState* c, const Transform* t) {
-        return c->transform == t && c->collider->center() == glm::vec3(0) ? t : nullptr;
-    };
+// ---- what a step looks at --------------------------------------------------------------------------------
+
+void WorldImpl::SetLive(ColliderState* s, bool on) {
+    if (on == (s->live >= 0)) return;
+    if (on) {
+        s->live = int(live.size());
+        live.push_back(s);
+        return;
+    }
+    ColliderState* last = live.back();
+    live[size_t(s->live)] = last;
+    last->live = s->live;
+    live.pop_back();
+    s->live = -1;
+}
+
+void WorldImpl::SetLive(BodyState* b, bool on) {
+    if (on == (b->live >= 0)) return;
+    if (on) {
+        b->live = int(liveBodies.size());
+        liveBodies.push_back(b);
+    } else {
+        BodyState* last = liveBodies.back();
+        liveBodies[size_t(b->live)] = last;
+        last->live = b->live;
+        liveBodies.pop_back();
+        b->live = -1;
+    }
+    for (ColliderState* c : b->children) SetLive(c, on);
+}
+
+void WorldImpl::RebuildLive() {
+    for (ColliderState* s : live) s->live = -1;
+    for (BodyState* b : liveBodies) b->live = -1;
+    live.clear();
+    liveBodies.clear();
     for (auto& b : bodies)
-        if (b->mode == BodyMode::Frozen) {
-            Parkable p{b.get(), nullptr};
-            if (b->children.size() == 1) p.simple = simple(b->children[0], b->transform);
-            statics.push_back(p);
+        if (!b->parked) {
+            b->live = int(liveBodies.size());
+            liveBodies.push_back(b.get());
         }
     for (auto& s : colliders) {
-        if (!s->obj) continue;
-        if (StaticLone(s.get())) {
-            Parkable p{nullptr, s.get()};
-            p.simple = simple(s.get(), s->transform);
-            statics.push_back(p);
-        } else {
-            movingLones.push_back(s.get());
+        bool dormant = (s->obj && s->parked) || (s->body && s->body->parked);
+        if (!dormant) {
+            s->live = int(live.size());
+            live.push_back(s.get());
         }
     }
 }
 
-void WorldImpl::Bounds(Parkable& p) const {
-    if (p.simple) {
-        glm::vec3 scale = p.simple->lossyScale();
-        if (scale != p.simpleScale) {
-            p.simpleScale = scale;
-            p.simpleRadius = Radius(p.lone ? p.lone : p.body->children[0]);
+// ---- the index of statics -------------------------------------------------------------------------------
+
+void WorldImpl::RebuildStatics() {
+    staticsDirty = false;
+    statics.clear();
+    groups.clear();
+    groupOf.clear();
+    watched.clear();
+    staleStatics.clear();
+    awakeStatics.clear();
+    movingLones.clear();
+    for (auto& b : bodies) {
+        b->parkable = -1;
+        if (b->mode == BodyMode::Frozen) {
+            b->parkable = int(statics.size());
+            statics.push_back({b.get(), nullptr, b->transform});
         }
-        btVector3 c = ToBt(p.simple->position()), r(p.simpleRadius, p.simpleRadius, p.simpleRadius);
-        p.min = c - r;
-        p.max = c + r;
-        return;
     }
-    const float inf = std::numeric_limits<float>::max();
-    p.min = btVector3(inf, inf, inf);
-    p.max = -p.min;
-    if (p.lone) {
-        Grow(p.min, p.max, ShapePoseInWorld(p.lone->collider).getOrigin(), Radius(p.lone));
-        return;
+    for (auto& s : colliders) {
+        if (!s->obj) continue;
+        if (StaticLone(s.get()))
+            statics.push_back({nullptr, s.get(), s->transform});
+        else
+            movingLones.push_back(s.get());
     }
-    // A body with no collider touches nothing: its bounds stay empty.
-    for (ColliderState* c : p.body->children)
-        Grow(p.min, p.max, ShapePoseInWorld(c->collider).getOrigin(), Radius(c));
+    auto watch = [&](Transform* t, int i) {
+        t->SetWatcher(this);
+        watched[t].push_back(i);
+    };
+    for (size_t i = 0; i < statics.size(); ++i) {
+        Parkable& p = statics[i];
+        p.frame = p.anchor->parent();
+        auto [it, fresh] = groupOf.try_emplace(p.frame, int(groups.size()));
+        if (fresh) groups.emplace_back().frame = p.frame;
+        p.group = it->second;
+        groups[size_t(p.group)].byZ.push_back(int(i));
+        Bounds(p);
+        // Whatever places its shapes within the frame: its own transform, and for a body each collider's
+        // transform and those between it and the body.
+        watch(p.anchor, int(i));
+        if (p.body)
+            for (ColliderState* c : p.body->children) {
+                if (c->transform != p.anchor) watch(c->transform, int(i));
+                for (Transform* t : c->chain)
+                    if (t != p.anchor) watch(t, int(i));
+            }
+        if (!(p.body ? p.body->parked : p.lone->parked)) {
+            p.awake = int(awakeStatics.size());
+            awakeStatics.push_back(int(i));
+        }
+    }
+    RebuildLive();
 }
+
+void WorldImpl::OnLocalChange(Transform& t) {
+    auto it = watched.find(&t);
+    if (it == watched.end()) return;
+    for (int i : it->second) {
+        Parkable& p = statics[size_t(i)];
+        if (p.stale) continue;
+        p.stale = true;
+        staleStatics.push_back(i);
+    }
+}
+
+// Statics whose own transforms changed: a new parent means a new frame (and maybe a new attachment, which
+// the collider loop would have seen for a live collider); otherwise their bounds in the frame are taken
+// again.
+void WorldImpl::ProcessStale() {
+    if (staticsDirty) {
+        staleStatics.clear();
+        return;
+    }
+    for (size_t k = 0; k < staleStatics.size(); ++k) {
+        Parkable& p = statics[size_t(staleStatics[k])];
+        p.stale = false;
+        if (p.anchor->parent() != p.frame) staticsDirty = true;
+        auto check = [&](ColliderState* c) {
+            if (c->live < 0 && !c->placementDirty && !ChainMatches(c)) {
+                c->placementDirty = true;
+                structureDirty = true;
+            }
+        };
+        if (p.lone) check(p.lone);
+        if (p.body)
+            for (ColliderState* c : p.body->children) check(c);
+        if (!staticsDirty) {
+            Bounds(p);
+            groups[size_t(p.group)].sorted = false;
+        }
+    }
+    staleStatics.clear();
+}
+
+// The world bounds of its shapes (a sphere about each shape's centre), taken into its frame.
+void WorldImpl::Bounds(Parkable& p) {
+    const float inf = std::numeric_limits<float>::max();
+    Box w{btVector3(inf, inf, inf), btVector3(-inf, -inf, -inf)};
+    if (p.lone) {
+        Grow(w.min, w.max, ShapePoseInWorld(p.lone->collider).getOrigin(), Radius(p.lone));
+    } else {
+        // A body with no collider touches nothing: its bounds stay empty.
+        for (ColliderState* c : p.body->children)
+            Grow(w.min, w.max, ShapePoseInWorld(c->collider).getOrigin(), Radius(c));
+    }
+    if (w.min.x() > w.max.x()) {
+        p.min = w.min;
+        p.max = w.max;
+        return;
+    }
+    Box local = p.frame ? Through(p.frame->worldToLocalMatrix(), w) : w;
+    p.min = local.min;
+    p.max = local.max;
+}
+
+// ---- entering and leaving the broadphase ----------------------------------------------------------------
 
 void WorldImpl::Wake(Parkable& p, bool forStep) {
     if (BodyState* b = p.body) {
         b->parked = false;
+        SetLive(b, true);
+        // Its colliders may have moved within it while it was parked (nothing looked at them then).
+        for (ColliderState* c : b->children) c->poseDirty = true;
         SyncBody(b, forStep);  // its pose before it enters, so the broadphase places it once
         AddToWorld(b);
     } else {
         ColliderState* s = p.lone;
         s->parked = false;
+        SetLive(s, true);
         SyncLone(s);
         AddLone(s);
     }
+    // A layer changed while parked is seen now, before any pair is made.
+    auto layer = [&](ColliderState* c) {
+        int now = c->gameObject->layer();
+        if (now != c->layer) {
+            c->layer = now;
+            LayerChanged(c);
+        }
+    };
+    if (p.lone) layer(p.lone);
+    if (p.body)
+        for (ColliderState* c : p.body->children) layer(c);
+    p.awake = int(awakeStatics.size());
+    awakeStatics.push_back(int(&p - statics.data()));
 }
 
 void WorldImpl::Park(Parkable& p) {
@@ -122,22 +280,51 @@ void WorldImpl::Park(Parkable& p) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
         b->inWorld = false;
         b->parked = true;
+        SetLive(b, false);
     } else {
         RemoveLone(p.lone);
         p.lone->parked = true;
+        SetLive(p.lone, false);
+    }
+    int last = awakeStatics.back();
+    awakeStatics[size_t(p.awake)] = last;
+    statics[size_t(last)].awake = p.awake;
+    awakeStatics.pop_back();
+    p.awake = -1;
+}
+
+void WorldImpl::WakeNear(StaticGroup& g, const Box& local, bool forStep) {
+    if (!g.sorted) {
+        std::sort(g.byZ.begin(), g.byZ.end(),
+                  [&](int a, int b) { return statics[size_t(a)].min.z() < statics[size_t(b)].min.z(); });
+        g.longest = 0;
+        for (int i : g.byZ) {
+            const Parkable& p = statics[size_t(i)];
+            if (p.max.z() >= p.min.z()) g.longest = std::max(g.longest, p.max.z() - p.min.z());
+        }
+        g.sorted = true;
+    }
+    float lo = local.min.z() - g.longest;
+    auto it = std::lower_bound(g.byZ.begin(), g.byZ.end(), lo,
+                               [&](int i, float z) { return statics[size_t(i)].min.z() < z; });
+    for (; it != g.byZ.end() && statics[size_t(*it)].min.z() <= local.max.z(); ++it) {
+        Parkable& p = statics[size_t(*it)];
+        if (p.awake < 0 && Near(local, p.min, p.max, 0)) Wake(p, forStep);
     }
 }
 
 void WorldImpl::UpdateParking(bool forStep, const Box* query) {
     if (staticsDirty) RebuildStatics();
+    for (BodyState* b : wakeAsked) {
+        b->wakeAsked = false;
+        if (b->parked && b->parkable >= 0) Wake(statics[size_t(b->parkable)], forStep);
+    }
+    wakeAsked.clear();
     if (!query) {
         // Around every moving object, with what it may cover in one step.
         reach.clear();
         auto add = [&](const btCollisionObject* o, float speed) {
-            Box b = AabbOf(o);
-            float sweep = speed * dampingDt + kWakeMargin;
-            b.min -= btVector3(sweep, sweep, sweep);
-            b.max += btVector3(sweep, sweep, sweep);
+            Box b = Grown(AabbOf(o), speed * dampingDt + kWakeMargin);
             // Boxes that overlap are merged: the mecha, its pilot and its triggers are one.
             for (Box& r : reach)
                 if (Near(r, b.min, b.max, 0)) {
@@ -147,38 +334,39 @@ void WorldImpl::UpdateParking(bool forStep, const Box* query) {
                 }
             reach.push_back(b);
         };
-        for (auto& b : bodies)
+        for (BodyState* b : liveBodies)
             if (b->inWorld && b->mode != BodyMode::Frozen && !b->children.empty())
                 add(b->body.get(), b->body->getLinearVelocity().length());
         for (ColliderState* s : movingLones)
             if (s->obj && s->obj->getBroadphaseHandle()) add(s->obj.get(), 0);
     }
     const float hysteresis = kParkMargin - kWakeMargin;
-    for (Parkable& p : statics) {
-        uint64_t key = 0;
-        if (p.simple) {
-            key = p.simple->worldVersion();
-        } else if (p.lone) {
-            key = p.lone->transform->worldVersion();
+    // Each frame's window: the boxes taken into it, and the statics they reach.
+    for (StaticGroup& g : groups) {
+        glm::mat4 toLocal = g.frame ? g.frame->worldToLocalMatrix() : glm::mat4(1);
+        auto local = [&](const Box& b) { return g.frame ? Through(toLocal, b) : b; };
+        g.wake.clear();
+        g.keep.clear();
+        if (query) {
+            g.wake.push_back(local(*query));
         } else {
-            key = p.body->transform->worldVersion();
-            for (ColliderState* c : p.body->children) key += c->transform->worldVersion();
+            for (const Box& r : reach) {
+                g.wake.push_back(local(r));
+                g.keep.push_back(local(Grown(r, hysteresis)));
+            }
         }
-        if (key != p.key) {
-            Bounds(p);
-            p.key = key;
-        }
-        bool parked = p.body ? p.body->parked : p.lone->parked;
-        if (parked) {
-            bool wake = query && Near(*query, p.min, p.max, 0);
-            for (size_t i = 0; i < reach.size() && !wake; ++i) wake = Near(reach[i], p.min, p.max, 0);
-            if (wake) Wake(p, forStep);
-        } else if (!query) {
-            bool near = false;
-            for (size_t i = 0; i < reach.size() && !near; ++i)
-                near = Near(reach[i], p.min, p.max, hysteresis);
-            if (!near) Park(p);
-        }
+        for (const Box& b : g.wake) WakeNear(g, b, forStep);
+    }
+    if (query) return;
+    for (size_t k = 0; k < awakeStatics.size();) {
+        Parkable& p = statics[size_t(awakeStatics[k])];
+        const StaticGroup& g = groups[size_t(p.group)];
+        bool near = false;
+        for (size_t i = 0; i < g.keep.size() && !near; ++i) near = Near(g.keep[i], p.min, p.max, 0);
+        if (near)
+            ++k;
+        else
+            Park(p);  // the last awake one takes its place: k is looked at again
     }
 }
 

@@ -132,7 +132,7 @@ void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
             s.velocityChange += f;
             break;
     }
-    s.pendingForces = true;
+    s.world->QueueForces(&s);
 }
 
 void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
@@ -152,7 +152,7 @@ void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
             s.angularVelocityChange += t;
             break;
     }
-    s.pendingForces = true;
+    s.world->QueueForces(&s);
 }
 
 void Rigidbody::AddExplosionForce(float force, const glm::vec3& centre, float radius, float upwardsModifier,
@@ -181,6 +181,7 @@ void Rigidbody::MovePosition(const glm::vec3& p) {
     if (!CheckFinite(p, "MovePosition", *this) || !_state) return;
     _state->hasMovePosition = true;
     _state->movePosition = p;
+    _state->world->AskWake(_state);
 }
 
 void Rigidbody::MoveRotation(const glm::quat& q) {
@@ -188,6 +189,7 @@ void Rigidbody::MoveRotation(const glm::quat& q) {
         return;
     _state->hasMoveRotation = true;
     _state->moveRotation = glm::normalize(q);
+    _state->world->AskWake(_state);
 }
 
 bool Rigidbody::IsSleeping() const {

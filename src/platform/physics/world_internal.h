@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physicsworld.h"
 #include "platform/physics/rigidbody.h"
@@ -92,6 +94,7 @@ struct ColliderState {
     bool objIsRigid = false;
     // A static object of its own kept out of Bullet's broadphase while nothing that moves is near it.
     bool parked = false;
+    int live = -1;  // in WorldImpl::live (not parked, nor a child of a parked body), or -1
     ObjRec rec;
 };
 
@@ -112,6 +115,9 @@ struct BodyState {
     bool inWorld = false;
     // A frozen body kept out of Bullet's broadphase while nothing that moves is near it (not in the world).
     bool parked = false;
+    int live = -1;           // in WorldImpl::liveBodies (not parked), or -1
+    int parkable = -1;       // in WorldImpl::statics, or -1
+    bool wakeAsked = false;  // moved by code while parked: enters at the next sync
     btVector3 lastInertia{0, 0, 0};
     bool hasInertia = false;
     // Waiting for the next step.
@@ -150,26 +156,35 @@ class PairFilter final : public btOverlapFilterCallback {
     const WorldImpl& _w;
 };
 
-// A static object (a frozen body or a static collider of its own) as the parking pass sees it: its world
-// bounds, recomputed when a transform under it moved.
+// A static object (a frozen body or a static collider of its own) as the parking pass sees it: its bounds
+// in the frame of its transform's parent, which stay as they are while only the parent (a map) and what is
+// above it move. They are computed again only when the object's own transforms change (a watcher call).
 struct Parkable {
     BodyState* body = nullptr;
     ColliderState* lone = nullptr;
-    uint64_t key = 0;  // sum of the world versions its bounds were computed for
-    btVector3 min{0, 0, 0}, max{0, 0, 0};
-    // One collider at the transform's origin (most obstacles): its bounds are a sphere about the
-    // transform's position, whose radius holds while the world scale does.
-    const Transform* simple = nullptr;
-    glm::vec3 simpleScale{0};
-    float simpleRadius = 0;
+    Transform* anchor = nullptr;  // the body's or the collider's transform
+    Transform* frame = nullptr;   // the anchor's parent when the bounds were taken (nullptr: the world)
+    int group = -1;
+    int awake = -1;  // in WorldImpl::awakeStatics, or -1
+    bool stale = false;
+    btVector3 min{0, 0, 0}, max{0, 0, 0};  // in the frame
 };
 
-// An axis-aligned box in world space.
+// An axis-aligned box (in world space unless said otherwise).
 struct Box {
     btVector3 min, max;
 };
 
-struct WorldImpl {
+// The static objects that share a frame, sorted along its z (a level's track) for a window query.
+struct StaticGroup {
+    Transform* frame = nullptr;
+    std::vector<int> byZ;  // indices into WorldImpl::statics, by min z in the frame
+    float longest = 0;     // the longest extent along z, for the window's lower end
+    bool sorted = false;
+    std::vector<Box> wake, keep;  // this step's reach in the frame: to wake, and to stay awake
+};
+
+struct WorldImpl final : ATransformWatcher {
     explicit WorldImpl(PhysicsWorld& owner, Engine& engine);
     ~WorldImpl();
 
@@ -191,9 +206,25 @@ struct WorldImpl {
     std::vector<Contact> contacts;  // after the last step, sorted by (idA, idB)
     // Parking (reach.cpp): statics far from every moving object stay out of the broadphase.
     std::vector<Parkable> statics;
+    std::vector<StaticGroup> groups;
+    std::unordered_map<const Transform*, int> groupOf;
+    std::unordered_map<const Transform*, std::vector<int>> watched;  // transform -> statics it places
+    std::vector<int> staleStatics, awakeStatics;
     std::vector<ColliderState*> movingLones;  // triggers riding on moving bodies
     std::vector<Box> reach;                   // around the moving objects at the last full sync
     bool staticsDirty = true;
+    // What a step looks at: colliders and bodies that are not parked; parked ones cost nothing per step.
+    std::vector<ColliderState*> live;
+    std::vector<BodyState*> liveBodies;
+    std::vector<BodyState*> wakeAsked;      // parked bodies moved by code
+    std::vector<BodyState*> pendingBodies;  // bodies with forces waiting for the step
+    void QueueForces(BodyState* b);
+    void AskWake(BodyState* b);
+    void SetLive(ColliderState* s, bool on);
+    void SetLive(BodyState* b, bool on);
+    void RebuildLive();
+    void OnLocalChange(Transform& t) override;
+    void ProcessStale();
 
     bool LayersCollide(uint32_t bitsA, uint32_t bitsB) const;
 
@@ -228,7 +259,8 @@ struct WorldImpl {
   private:
     void UpdateParking(bool forStep, const Box* query);
     void RebuildStatics();
-    void Bounds(Parkable& p) const;
+    void Bounds(Parkable& p);
+    void WakeNear(StaticGroup& g, const Box& local, bool forStep);
     void Wake(Parkable& p, bool forStep);
     void Park(Parkable& p);
     void Restructure();

@@ -118,3 +118,53 @@ TEST_F(PhysicsTest, FarFrozenBodiesReleasedFallAtOnce) {
         EXPECT_NEAR(rb->transform()->position().z, 80, 1e-3f) << rb->gameObject()->name();
     }
 }
+
+// A parked obstacle's own changes within the moving map (its transform moved by code, its parent changed,
+// one collider of a held compound moved) are seen while it is out of the broadphase: it meets the mecha
+// where it now is, and never where it was.
+TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
+    enum class Change { Moved, Reparented, ChildMoved };
+    for (Change change : {Change::Moved, Change::Reparented, Change::ChildMoved}) {
+        SCOPED_TRACE(int(change));
+        auto* mecha = Make("mecha", {0, 1, 0});
+        Body(mecha, /*kinematic=*/true);
+        Box(mecha, {2, 2, 2});
+        Record(mecha);
+        auto* map = Make("map", {0, 0, 0});
+        map->AddComponent<Mover>()->velocity = {0, 0, -25};
+        auto* group = Make("group", {0, 0, 0}, map->transform());
+        auto* other = Make("other", {0, 0, 0}, map->transform());
+        // Beside the path at first, 60 m ahead: parked.
+        auto* obstacle = Make("obstacle", {30, 1, 60}, group->transform());
+        obstacle->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeAll);
+        GameObject* part = obstacle;
+        if (change == Change::ChildMoved) {
+            part = Make("part", {30, 1, 60}, obstacle->transform());
+            Box(part);
+            Box(Make("stays", {30, 1, 60}, obstacle->transform()));
+        } else {
+            Box(obstacle);
+        }
+        Steps(2);
+        ASSERT_LE(world.broadphaseCount(), 2u) << "the obstacle waits outside the broadphase";
+        switch (change) {
+            case Change::Moved:
+                obstacle->transform()->SetLocalPosition({0, 1, 60});
+                break;
+            case Change::Reparented:
+                other->transform()->SetLocalPosition({-30, 0, 0});
+                obstacle->transform()->SetParent(other->transform(), false);
+                break;
+            case Change::ChildMoved:
+                part->transform()->SetLocalPosition({-30, 0, 0});
+                break;
+        }
+        Steps(200);
+        EXPECT_EQ(Count("mecha", "CollisionEnter", change == Change::ChildMoved ? "part" : "obstacle"), 1);
+        if (change == Change::ChildMoved) {
+            EXPECT_EQ(Count("mecha", "CollisionEnter", "stays"), 0);
+        }
+        for (GameObject* go : {mecha, map}) engine.scene().DestroyImmediate(go);
+        events.clear();
+    }
+}
