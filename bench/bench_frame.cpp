@@ -128,6 +128,17 @@ struct RawLevel {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // As in the engine, the colliders of one rigidbody (the mecha's triggers and its compound) never pair.
+    struct SameOwner : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+                !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+                return false;
+            int oa = static_cast<btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+            int ob = static_cast<btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+            return oa == -1 || oa != ob;
+        }
+    } sameOwner;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     struct Static {
@@ -176,6 +187,7 @@ struct RawLevel {
     // `loopZ`: where the map starts again after 200 m, as the engine's side loops it.
     RawLevel(benchlevel::Level& level, float loopZ) {
         world.setForceUpdateAllAabbs(false);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&sameOwner);
         Map* map = level.game()->map();
         Mecha* mecha = VHBehaviour::PLAYER->mecha();
         speed = VHBehaviour::PLAYER->speedMecha;
@@ -202,6 +214,7 @@ struct RawLevel {
                 auto body = std::make_unique<btRigidBody>(
                     btRigidBody::btRigidBodyConstructionInfo(rb->mass(), nullptr, shape, inertia));
                 body->setWorldTransform(PoseOf(c));
+                body->setUserIndex2(int(rb->instanceId()));
                 moving.push_back(body.get());
                 if (underMap) {
                     riding.push_back(body.get());
@@ -214,6 +227,7 @@ struct RawLevel {
                 continue;
             }
             auto obj = std::make_unique<btCollisionObject>();
+            obj->setUserIndex2(rb ? int(rb->instanceId()) : -1);
             obj->setCollisionShape(ShapeOf(c));
             obj->setWorldTransform(PoseOf(c));
             if (c->isTrigger())
@@ -247,6 +261,7 @@ struct RawLevel {
         auto mechaBody =
             std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, mechaShape));
         mechaBody->setCollisionFlags(mechaBody->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        mechaBody->setUserIndex2(int(mecha->GetComponent<Rigidbody>()->instanceId()));
         mechaBody->setWorldTransform(mechaPose);
         mechaBody->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(mechaBody.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);

@@ -145,7 +145,9 @@ void WorldImpl::RemoveCollider(ColliderState* s) {
     Detach(s);
     SetLive(s, false);
     if (s->transform->watcher() == this) s->transform->SetWatcher(nullptr);
-    staticsDirty = true;
+    if (s->touched) std::erase(touchedColliders, s);
+    if (s->parkable >= 0) Untrack(s->parkable);
+    std::erase(movingLones, s);
     s->collider->_state = nullptr;
     size_t i = s->index;
     if (i + 1 != colliders.size()) {
@@ -187,6 +189,7 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     ApplyMode(raw);
     raw->parked = raw->mode == BodyMode::Frozen;
     SetLive(raw, !raw->parked);
+    Touch(raw);
     for (Collider* c : rb->gameObject()->GetComponentsInChildren<Collider>(true))
         if (c->_state) c->_state->placementDirty = true;
     structureDirty = true;
@@ -198,6 +201,8 @@ void WorldImpl::RemoveBody(BodyState* b) {
     SetLive(b, false);
     std::erase(wakeAsked, b);
     std::erase(pendingBodies, b);
+    if (b->touched) std::erase(touchedBodies, b);
+    if (b->parkable >= 0) Untrack(b->parkable);
     if (b->transform->watcher() == this) b->transform->SetWatcher(nullptr);
     // Its colliders become static (or go with it): their contacts end without exits, as if switched off.
     for (ColliderState* c : b->children) DropContacts(c);
@@ -216,9 +221,9 @@ void WorldImpl::RemoveBody(BodyState* b) {
         c->placementDirty = true;
         RemoveLone(c);
         AddLone(c);
+        Touch(c);
     }
     structureDirty = true;
-    staticsDirty = true;
     b->rb->_state = nullptr;
     size_t i = b->index;
     if (i + 1 != bodies.size()) {
@@ -242,7 +247,8 @@ void WorldImpl::BodyChanged(BodyState* b) {
     // A new kind of body: Bullet wants it out of the world while its flags change.
     if (wasIn) world.removeRigidBody(b->body.get());
     b->inWorld = false;
-    staticsDirty = true;
+    Touch(b);
+    for (ColliderState* t : b->triggers) Touch(t);
     if (b->parked) {
         // Released from being held: it enters where its transform is now.
         b->parked = false;
@@ -433,6 +439,7 @@ void WorldImpl::Detach(ColliderState* s) {
     s->body = nullptr;
     s->childIndex = -1;
     SetLive(s, true);
+    Touch(s);
 }
 
 void WorldImpl::Attach(ColliderState* s, BodyState* b) {
@@ -461,6 +468,7 @@ void WorldImpl::Attach(ColliderState* s, BodyState* b) {
     s->parked = StaticLone(s);  // enters when something that moves comes near
     SetLive(s, !s->parked);
     AddLone(s);
+    Touch(s);
     if (s->attached && s->attached->_state) s->attached->_state->triggers.push_back(s);
 }
 
@@ -498,6 +506,7 @@ void WorldImpl::RemoveLone(ColliderState* s) {
 
 void WorldImpl::Rebuild(BodyState* b) {
     b->dirty = false;
+    Touch(b);
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->inWorld = false;
     std::sort(b->children.begin(), b->children.end(),
@@ -538,7 +547,6 @@ void WorldImpl::Rebuild(BodyState* b) {
 
 void WorldImpl::Restructure() {
     structureDirty = false;
-    staticsDirty = true;
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderState* s = colliders[i].get();
         if (!s->placementDirty && !s->shapeDirty) continue;

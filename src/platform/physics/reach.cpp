@@ -130,6 +130,92 @@ void WorldImpl::RebuildLive() {
 
 // ---- the index of statics -------------------------------------------------------------------------------
 
+void WorldImpl::Touch(BodyState* b) {
+    if (b->touched) return;
+    b->touched = true;
+    touchedBodies.push_back(b);
+}
+
+void WorldImpl::Touch(ColliderState* s) {
+    if (s->touched) return;
+    s->touched = true;
+    touchedColliders.push_back(s);
+}
+
+// Into its group's window along z: in order when the group is sorted, else at the end until it is.
+void WorldImpl::Place(StaticGroup& g, int i) {
+    const Parkable& p = statics[size_t(i)];
+    if (p.max.z() >= p.min.z()) g.longest = std::max(g.longest, p.max.z() - p.min.z());
+    if (!g.sorted || bulk) {
+        // Many at once (a level being built): sorted once, at the first window that needs it.
+        g.byZ.push_back(i);
+        g.sorted = false;
+        return;
+    }
+    auto at = std::lower_bound(g.byZ.begin(), g.byZ.end(), p.min.z(),
+                               [&](int k, float z) { return statics[size_t(k)].min.z() < z; });
+    g.byZ.insert(at, i);
+}
+
+int WorldImpl::Track(BodyState* b, ColliderState* s) {
+    int i = int(statics.size());
+    if (!freeStatics.empty()) {
+        i = freeStatics.back();
+        freeStatics.pop_back();
+    } else {
+        statics.emplace_back();
+    }
+    Parkable& p = statics[size_t(i)];
+    p = Parkable{b, s, b ? b->transform : s->transform};
+    (b ? b->parkable : s->parkable) = i;
+    p.frame = p.anchor->parent();
+    auto [it, fresh] = groupOf.try_emplace(p.frame, int(groups.size()));
+    if (fresh) {
+        groups.emplace_back().frame = p.frame;
+        groups.back().sorted = true;  // empty
+    }
+    p.group = it->second;
+    Bounds(p);
+    Place(groups[size_t(p.group)], i);
+    // Whatever places its shapes within the frame: its own transform, and for a body each collider's
+    // transform and those between it and the body.
+    auto watch = [&](Transform* t) {
+        t->SetWatcher(this);
+        std::vector<int>& list = watched[t];
+        if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+    };
+    watch(p.anchor);
+    if (b)
+        for (ColliderState* c : b->children) {
+            if (c->transform != p.anchor) watch(c->transform);
+            for (Transform* t : c->chain)
+                if (t != p.anchor) watch(t);
+        }
+    if (!(b ? b->parked : s->parked)) {
+        p.awake = int(awakeStatics.size());
+        awakeStatics.push_back(i);
+    }
+    return i;
+}
+
+// Its place is freed; a watcher call that still names it later finds an empty place, or a new static
+// there whose bounds are taken again for nothing.
+void WorldImpl::Untrack(int i) {
+    Parkable& p = statics[size_t(i)];
+    if (p.awake >= 0) {
+        int last = awakeStatics.back();
+        awakeStatics[size_t(p.awake)] = last;
+        statics[size_t(last)].awake = p.awake;
+        awakeStatics.pop_back();
+    }
+    std::vector<int>& byZ = groups[size_t(p.group)].byZ;
+    if (auto it = std::find(byZ.begin(), byZ.end(), i); it != byZ.end()) byZ.erase(it);
+    if (p.body) p.body->parkable = -1;
+    if (p.lone) p.lone->parkable = -1;
+    p = Parkable{};
+    freeStatics.push_back(i);
+}
+
 void WorldImpl::RebuildStatics() {
     staticsDirty = false;
     statics.clear();
@@ -138,48 +224,54 @@ void WorldImpl::RebuildStatics() {
     watched.clear();
     staleStatics.clear();
     awakeStatics.clear();
+    freeStatics.clear();
     movingLones.clear();
+    for (BodyState* b : touchedBodies) b->touched = false;
+    for (ColliderState* s : touchedColliders) s->touched = false;
+    touchedBodies.clear();
+    touchedColliders.clear();
+    bulk = true;
     for (auto& b : bodies) {
         b->parkable = -1;
-        if (b->mode == BodyMode::Frozen) {
-            b->parkable = int(statics.size());
-            statics.push_back({b.get(), nullptr, b->transform});
-        }
+        if (b->mode == BodyMode::Frozen) Track(b.get(), nullptr);
     }
     for (auto& s : colliders) {
+        s->parkable = -1;
         if (!s->obj) continue;
         if (StaticLone(s.get()))
-            statics.push_back({nullptr, s.get(), s->transform});
+            Track(nullptr, s.get());
         else
             movingLones.push_back(s.get());
     }
-    auto watch = [&](Transform* t, int i) {
-        t->SetWatcher(this);
-        watched[t].push_back(i);
-    };
-    for (size_t i = 0; i < statics.size(); ++i) {
-        Parkable& p = statics[i];
-        p.frame = p.anchor->parent();
-        auto [it, fresh] = groupOf.try_emplace(p.frame, int(groups.size()));
-        if (fresh) groups.emplace_back().frame = p.frame;
-        p.group = it->second;
-        groups[size_t(p.group)].byZ.push_back(int(i));
-        Bounds(p);
-        // Whatever places its shapes within the frame: its own transform, and for a body each collider's
-        // transform and those between it and the body.
-        watch(p.anchor, int(i));
-        if (p.body)
-            for (ColliderState* c : p.body->children) {
-                if (c->transform != p.anchor) watch(c->transform, int(i));
-                for (Transform* t : c->chain)
-                    if (t != p.anchor) watch(t, int(i));
-            }
-        if (!(p.body ? p.body->parked : p.lone->parked)) {
-            p.awake = int(awakeStatics.size());
-            awakeStatics.push_back(int(i));
-        }
-    }
+    bulk = false;
     RebuildLive();
+}
+
+// What was added, released, attached or re-parented since the last sync takes its place in the index; the
+// rest of the index stays as it is.
+void WorldImpl::ApplyTouched() {
+    bulk = touchedBodies.size() + touchedColliders.size() > 32;
+    for (BodyState* b : touchedBodies) {
+        b->touched = false;
+        if (b->parkable >= 0) Untrack(b->parkable);
+        if (b->mode == BodyMode::Frozen) Track(b, nullptr);
+        SetLive(b, !b->parked);
+    }
+    touchedBodies.clear();
+    for (ColliderState* s : touchedColliders) {
+        s->touched = false;
+        if (s->parkable >= 0) Untrack(s->parkable);
+        std::erase(movingLones, s);
+        if (s->obj) {
+            if (StaticLone(s))
+                Track(nullptr, s);
+            else
+                movingLones.push_back(s);
+        }
+        SetLive(s, !((s->obj && s->parked) || (s->body && s->body->parked)));
+    }
+    touchedColliders.clear();
+    bulk = false;
 }
 
 void WorldImpl::OnLocalChange(Transform& t) {
@@ -202,9 +294,10 @@ void WorldImpl::ProcessStale() {
         return;
     }
     for (size_t k = 0; k < staleStatics.size(); ++k) {
-        Parkable& p = statics[size_t(staleStatics[k])];
+        int i = staleStatics[k];
+        Parkable& p = statics[size_t(i)];
         p.stale = false;
-        if (p.anchor->parent() != p.frame) staticsDirty = true;
+        if (!p.body && !p.lone) continue;  // a free place
         auto check = [&](ColliderState* c) {
             if (c->live < 0 && !c->placementDirty && !ChainMatches(c)) {
                 c->placementDirty = true;
@@ -214,9 +307,24 @@ void WorldImpl::ProcessStale() {
         if (p.lone) check(p.lone);
         if (p.body)
             for (ColliderState* c : p.body->children) check(c);
-        if (!staticsDirty) {
-            Bounds(p);
-            groups[size_t(p.group)].sorted = false;
+        if (p.anchor->parent() != p.frame) {
+            // Another frame: it leaves its group and joins the new one when the index is next brought up.
+            if (p.body)
+                Touch(p.body);
+            else
+                Touch(p.lone);
+            continue;
+        }
+        float z = p.min.z();
+        Bounds(p);
+        StaticGroup& g = groups[size_t(p.group)];
+        if (p.min.z() != z && g.sorted) {
+            // Moved along the window: out of its place and into the new one (a turn about its centre
+            // leaves its bounds, and its place, as they were).
+            if (auto it = std::find(g.byZ.begin(), g.byZ.end(), i); it != g.byZ.end()) g.byZ.erase(it);
+            Place(g, i);
+        } else if (p.max.z() >= p.min.z()) {
+            g.longest = std::max(g.longest, p.max.z() - p.min.z());
         }
     }
     staleStatics.clear();
@@ -314,7 +422,10 @@ void WorldImpl::WakeNear(StaticGroup& g, const Box& local, bool forStep) {
 }
 
 void WorldImpl::UpdateParking(bool forStep, const Box* query) {
-    if (staticsDirty) RebuildStatics();
+    if (staticsDirty)
+        RebuildStatics();
+    else
+        ApplyTouched();
     for (BodyState* b : wakeAsked) {
         b->wakeAsked = false;
         if (b->parked && b->parkable >= 0) Wake(statics[size_t(b->parkable)], forStep);
@@ -342,7 +453,12 @@ void WorldImpl::UpdateParking(bool forStep, const Box* query) {
     }
     const float hysteresis = kParkMargin - kWakeMargin;
     // Each frame's window: the boxes taken into it, and the statics they reach.
+    size_t empty = 0;
     for (StaticGroup& g : groups) {
+        if (g.byZ.empty()) {
+            ++empty;  // its frame may be gone with the objects it held
+            continue;
+        }
         glm::mat4 toLocal = g.frame ? g.frame->worldToLocalMatrix() : glm::mat4(1);
         auto local = [&](const Box& b) { return g.frame ? Through(toLocal, b) : b; };
         g.wake.clear();
@@ -357,6 +473,8 @@ void WorldImpl::UpdateParking(bool forStep, const Box* query) {
         }
         for (const Box& b : g.wake) WakeNear(g, b, forStep);
     }
+    // Levels played and gone leave empty groups behind: the index is built afresh once they are many.
+    if (empty > 16 && empty * 2 > groups.size()) staticsDirty = true;
     if (query) return;
     for (size_t k = 0; k < awakeStatics.size();) {
         Parkable& p = statics[size_t(awakeStatics[k])];

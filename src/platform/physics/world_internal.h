@@ -94,7 +94,9 @@ struct ColliderState {
     bool objIsRigid = false;
     // A static object of its own kept out of Bullet's broadphase while nothing that moves is near it.
     bool parked = false;
-    int live = -1;  // in WorldImpl::live (not parked, nor a child of a parked body), or -1
+    int live = -1;         // in WorldImpl::live (not parked, nor a child of a parked body), or -1
+    int parkable = -1;     // in WorldImpl::statics, or -1
+    bool touched = false;  // waiting for the index of statics to look at it again
     ObjRec rec;
 };
 
@@ -118,6 +120,7 @@ struct BodyState {
     int live = -1;           // in WorldImpl::liveBodies (not parked), or -1
     int parkable = -1;       // in WorldImpl::statics, or -1
     bool wakeAsked = false;  // moved by code while parked: enters at the next sync
+    bool touched = false;    // waiting for the index of statics to look at it again
     btVector3 lastInertia{0, 0, 0};
     bool hasInertia = false;
     // Waiting for the next step.
@@ -159,6 +162,7 @@ class PairFilter final : public btOverlapFilterCallback {
 // A static object (a frozen body or a static collider of its own) as the parking pass sees it: its bounds
 // in the frame of its transform's parent, which stay as they are while only the parent (a map) and what is
 // above it move. They are computed again only when the object's own transforms change (a watcher call).
+// A free place (neither body nor lone) waits in WorldImpl::freeStatics for the next one.
 struct Parkable {
     BodyState* body = nullptr;
     ColliderState* lone = nullptr;
@@ -209,7 +213,12 @@ struct WorldImpl final : ATransformWatcher {
     std::vector<StaticGroup> groups;
     std::unordered_map<const Transform*, int> groupOf;
     std::unordered_map<const Transform*, std::vector<int>> watched;  // transform -> statics it places
-    std::vector<int> staleStatics, awakeStatics;
+    std::vector<int> staleStatics, awakeStatics, freeStatics;
+    // Bodies and colliders whose place in the index may have changed (added, released, attached...).
+    std::vector<BodyState*> touchedBodies;
+    std::vector<ColliderState*> touchedColliders;
+    void Touch(BodyState* b);
+    void Touch(ColliderState* s);
     std::vector<ColliderState*> movingLones;  // triggers riding on moving bodies
     std::vector<Box> reach;                   // around the moving objects at the last full sync
     bool staticsDirty = true;
@@ -259,6 +268,11 @@ struct WorldImpl final : ATransformWatcher {
   private:
     void UpdateParking(bool forStep, const Box* query);
     void RebuildStatics();
+    void ApplyTouched();
+    int Track(BodyState* b, ColliderState* s);
+    void Untrack(int i);
+    void Place(StaticGroup& g, int i);
+    bool bulk = false;  // many statics placed at once: groups are sorted at their next window
     void Bounds(Parkable& p);
     void WakeNear(StaticGroup& g, const Box& local, bool forStep);
     void Wake(Parkable& p, bool forStep);
