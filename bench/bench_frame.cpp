@@ -63,11 +63,14 @@ void FrameLogicPhysicsBoss(benchmark::State& state) {
 
 // Frames of a level with 10 000 obstacles beside the path against frames of one with 1 000, each level
 // built on its own from its template: between blocks the level is built again from the other template
-// (untimed, with its first frames), so each side plays the same stretch of its own level.
+// (untimed, with its first frames), so each side plays the same stretch of its own level. The mecha runs
+// straight on: the extra obstacles stand beside the path, and the bot's scan of every collider each
+// frame would measure the bot's cache misses, not the game's frame.
 void Obstacles10kVs1k(benchmark::State& state) {
     PrefabRef many = benchlevel::MapWithObstacles(10000, 10000),
               few = benchlevel::MapWithObstacles(1000, 1000);
     Level level(few);
+    level.steer = false;
     auto between = [&](bool tenThousand) {
         level.map = tenThousand ? many : few;
         level.Restart();
@@ -78,23 +81,24 @@ void Obstacles10kVs1k(benchmark::State& state) {
     state.counters["restarts"] = level.restarts;
 }
 
-// Building a level from its template to ready to step, on this thread's CPU clock.
-double BuildMs(Engine& engine, const PrefabRef& map) {
+// Building a level from its template to ready to step, on this thread's CPU clock, in the game's scene
+// (under the game's object, as the game builds its levels), then taking it down again (untimed).
+double BuildMs(Level& level, const PrefabRef& map) {
     double t0 = figures::ThreadCpuNs();
-    GameObject* copy = Instantiate(map);
+    GameObject* copy = Instantiate(map, level.game()->transform());
     Physics::SyncTransforms();
     double ms = (figures::ThreadCpuNs() - t0) / 1e6;
-    engine.scene().DestroyImmediate(copy);
-    engine.Frame(kDt);
+    level.engine->scene().DestroyImmediate(copy);
+    level.engine->Frame(kDt);
     return ms;
 }
 
 // A level with 10 000 obstacles beside the path.
 void LevelBuild10k(benchmark::State& state) {
     PrefabRef map = benchlevel::MapWithObstacles(10000, 10000);
-    Engine engine;
+    Level level;
     std::vector<double> ms;
-    for (auto _ : state) ms.push_back(BuildMs(engine, map));
+    for (auto _ : state) ms.push_back(BuildMs(level, map));
     state.counters["value"] = figures::Median(ms);
 }
 
@@ -103,11 +107,11 @@ void LevelBuild10k(benchmark::State& state) {
 void LevelBuild10kVs1k(benchmark::State& state) {
     PrefabRef many = benchlevel::MapWithObstacles(10000, 10000),
               few = benchlevel::MapWithObstacles(1000, 1000);
-    Engine engine;
+    Level level;
     std::vector<double> tenK, oneK;
     for (auto _ : state) {
-        tenK.push_back(BuildMs(engine, many));
-        oneK.push_back(BuildMs(engine, few));
+        tenK.push_back(BuildMs(level, many));
+        oneK.push_back(BuildMs(level, few));
     }
     state.counters["value"] = figures::Median(tenK) / figures::Median(oneK);
     state.counters["ms_10k"] = figures::Median(tenK);

@@ -1,6 +1,9 @@
-// Draw calls of real game frames (Home with its menus, Playing with the HUD and the busiest level) drawn
-// into an offscreen window as a desktop run draws them, and the cost of such a Playing frame.
+// Draw calls of real game frames (Home with its menus, Playing with the HUD and the busiest of all maps)
+// drawn into an offscreen window as a desktop run draws them, the cost of such a Playing frame, and the
+// main thread's own share of it: the CPU time of the frame's draw submission.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "figures.h"
 #include "level.h"
@@ -11,7 +14,7 @@ using namespace Varnholt;
 namespace {
 
 benchlevel::Level& TheLevel() {
-    static benchlevel::Level level(Resources::Load<Prefab>(benchlevel::kBusiest), true);
+    static benchlevel::Level level(Resources::Load<Prefab>(benchlevel::BusiestMap()), true);
     return level;
 }
 
@@ -56,6 +59,24 @@ BENCHMARK_CAPTURE(PlayingFrames, count, true)
     ->Name("metric/draw_calls_play/count")
     ->Iterations(300)
     ->Repetitions(1);
+// The renderer's own clock (this thread's CPU from the frame's first GL call to its flush), median over
+// Playing frames with the bot steering.
+void RenderMainThread(benchmark::State& state) {
+    benchlevel::Level& level = TheLevel();
+    if (!level.window) return state.SkipWithError("no GLES 3 context");
+    state.SetLabel(benchlevel::BusiestMap());
+    if (!level.playing()) level.Restart();
+    Renderer& renderer = level.engine->System<Renderer>();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        level.Frame();
+        ms.push_back(renderer.stats().cpuMs);
+        if (!level.playing()) level.Restart();
+    }
+    state.counters["value"] = figures::Median(ms);
+}
+BENCHMARK(RenderMainThread)->Name("metric/render_main_thread_ms/ms")->Iterations(300);
+
 BENCHMARK_CAPTURE(PlayingFrames, time, false)
     ->Name("metric/render_frame_play_ms/ms")
     ->Unit(benchmark::kMillisecond)

@@ -94,6 +94,9 @@ struct Level {
     PrefabRef map;
     std::unique_ptr<AutoPilot> pilot;
     int restarts = 0;
+    // The bot steers each frame; without it the mecha runs straight on (the bot reads the whole scene each
+    // frame, which on a long level evicts the game's own data from the caches).
+    bool steer = true;
 
     std::unique_ptr<Window> window;
 
@@ -140,7 +143,7 @@ struct Level {
     // One frame with the bot steering; returns the CPU time the bot took (not the game's).
     double Frame() {
         double t0 = figures::ThreadCpuNs();
-        pilot->Tick();
+        if (steer) pilot->Tick();
         double bot = figures::ThreadCpuNs() - t0;
         engine->Frame(kDt);
         return bot;

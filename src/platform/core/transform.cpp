@@ -15,13 +15,10 @@ namespace {
 uint64_t g_versionCounter = 1;
 }
 
+// A change stamps only this transform: the world pose below it depends on every stamp up the chain, so a
+// parent's move (a map carrying ten thousand obstacles) costs nothing until someone reads a pose below it.
 void Transform::MarkDirty() {
-    hasChanged = true;
-    // A dirty transform always has dirty children, so the walk stops at the first dirty one.
-    if (_dirty) return;
-    _dirty = true;
-    _version = ++g_versionCounter;
-    for (Transform* c : _children) c->MarkDirty();
+    _stamp = ++g_versionCounter;
 }
 
 void Transform::Changed() {
@@ -30,11 +27,14 @@ void Transform::Changed() {
 }
 
 uint64_t Transform::worldVersion() const {
-    return _version;
+    uint64_t v = _stamp;
+    for (const Transform* t = _parent; t; t = t->_parent) v = std::max(v, t->_stamp);
+    return v;
 }
 
 void Transform::Recompute() const {
-    if (!_dirty) return;
+    const uint64_t version = worldVersion();
+    if (version == _computed) return;
     // T * R * S written out: the rotation's columns scaled, the position as the last column.
     glm::mat3 r = glm::mat3_cast(_localRotation);
     glm::mat4 local(glm::vec4(r[0] * _localScale.x, 0), glm::vec4(r[1] * _localScale.y, 0),
@@ -48,7 +48,7 @@ void Transform::Recompute() const {
         _worldRotation = _localRotation;
         _worldScale = _localScale;
     }
-    _dirty = false;
+    _computed = version;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
@@ -80,7 +80,13 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return _world;
 }
 glm::mat4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    // Kept while the pose stands: the children a physics step writes back all ask for their parent's.
+    const glm::mat4& world = localToWorldMatrix();
+    if (_inverseFor != _computed) {
+        _inverse = glm::inverse(world);
+        _inverseFor = _computed;
+    }
+    return _inverse;
 }
 
 glm::vec3 Transform::position() const {
@@ -213,7 +219,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             _localScale = ws;
         }
     }
-    _dirty = false;  // force the walk so every descendant gets a new version
     Changed();
     if (scene) scene->RefreshHierarchy(gameObject());
 }

@@ -82,10 +82,9 @@ class Transform final : public Component {
     void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;  // true for itself too
 
-    // Grows whenever this transform's world pose may have changed; engine systems compare it.
+    // Grows whenever this transform's world pose may have changed (its own change or an ancestor's);
+    // engine systems compare it. Read up the parent chain.
     uint64_t worldVersion() const;
-    // Set on any change of the world pose; cleared by whoever watches it.
-    bool hasChanged = true;
 
     // One watcher at a time (nullptr: none), told of this transform's own changes as they happen.
     void SetWatcher(ATransformWatcher* w) { _watcher = w; }
@@ -95,7 +94,7 @@ class Transform final : public Component {
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
-    void Changed();  // this transform's own change: its watcher hears of it, its subtree is marked dirty
+    void Changed();  // this transform's own change: its watcher hears of it, it takes a new stamp
     void Recompute() const;
 
     glm::vec3 _localPosition{0};
@@ -106,8 +105,10 @@ class Transform final : public Component {
     mutable glm::mat4 _world{1};
     mutable glm::quat _worldRotation{1, 0, 0, 0};
     mutable glm::vec3 _worldScale{1};
-    mutable bool _dirty = true;
-    uint64_t _version = 1;
+    uint64_t _stamp = 1;             // when its own values last changed (a global count)
+    mutable uint64_t _computed = 0;  // the world version the cached pose was computed for
+    mutable glm::mat4 _inverse{1};   // worldToLocalMatrix, for the world version _inverseFor
+    mutable uint64_t _inverseFor = 0;
     ATransformWatcher* _watcher = nullptr;
 };
 

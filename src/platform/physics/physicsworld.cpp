@@ -784,8 +784,7 @@ void WorldImpl::WriteBack(BodyState* b) {
     Transform* t = b->rb->transform();
     const btTransform& w = b->body->getWorldTransform();
     t->SetPositionAndRotation(ToGlm(w.getOrigin()), ToGlm(w.getRotation()));
-    (void)t->localToWorldMatrix();  // recompute now, so the next change raises the version again
-    b->version = t->worldVersion();
+    b->version = t->worldVersion();  // the pose itself is worked out when someone reads it
     for (ColliderState* c : b->children)
         if (c->collider->transform() == t) c->version = b->version;
 }

@@ -212,6 +212,15 @@ void WorldImpl::Untrack(int i) {
     if (auto it = std::find(byZ.begin(), byZ.end(), i); it != byZ.end()) byZ.erase(it);
     if (p.body) p.body->parkable = -1;
     if (p.lone) p.lone->parkable = -1;
+    // Its own transform stops calling us once nothing else of ours is placed by it (a flung obstacle's
+    // pose is written every step).
+    if (auto it = watched.find(p.anchor); it != watched.end()) {
+        std::erase(it->second, i);
+        if (it->second.empty()) {
+            watched.erase(it);
+            if (p.anchor->watcher() == this) p.anchor->SetWatcher(nullptr);
+        }
+    }
     p = Parkable{};
     freeStatics.push_back(i);
 }

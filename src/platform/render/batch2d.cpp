@@ -1,5 +1,7 @@
 #include "platform/render/batch2d.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,7 @@ void Batch2D::Destroy() {
     if (_program) glDeleteProgram(_program);
     glDeleteVertexArrays(1, &_vao);
     glDeleteBuffers(1, &_buffer);
+    _uploaded.clear();
     _program = _vao = _buffer = 0;
     _capacity = 0;
 }
@@ -120,9 +123,13 @@ int Batch2D::End(GLuint glyphAtlas) {
     if (_vertices.empty()) return 0;
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
     size_t bytes = _vertices.size() * sizeof(Vertex);
-    if (bytes > _capacity) _capacity = std::max(bytes, _capacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _vertices.data());
+    if (_uploaded.size() != _vertices.size() || std::memcmp(_uploaded.data(), _vertices.data(), bytes) != 0) {
+        if (bytes > _capacity) _capacity = std::max(bytes, _capacity * 2);
+        // Fresh storage (orphaning): no wait for the GPU to finish reading the last frame's.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _vertices.data());
+        _uploaded = _vertices;
+    }
 
     glUseProgram(_program);
     glUniform2f(_screen, float(_width), float(_height));

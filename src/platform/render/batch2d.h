@@ -49,6 +49,7 @@ class Batch2D {
     size_t _capacity = 0;
     int _width = 1, _height = 1;
     std::vector<Vertex> _vertices;
+    std::vector<Vertex> _uploaded;  // what the buffer holds: a screen that did not change is not sent again
     std::vector<Run> _runs;
 };
 

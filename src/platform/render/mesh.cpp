@@ -68,8 +68,7 @@ void Sphere(MeshData& m, float r, int segments, int rings) {
         for (int j = 0; j < segments; ++j) b.Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
 }
 
-void Capsule(MeshData& m) {
-    const int segments = 24, rings = 16;
+void Capsule(MeshData& m, int segments, int rings) {
     const float r = 0.5f, half = 0.5f;
     Builder b(m);
     const float pi = glm::pi<float>();
@@ -96,8 +95,7 @@ void Capsule(MeshData& m) {
                    uint16_t(starts[k] + j + 1));
 }
 
-void Cylinder(MeshData& m) {
-    const int segments = 24;
+void Cylinder(MeshData& m, int segments) {
     const float r = 0.5f, half = 1.f;
     Builder b(m);
     const float pi = glm::pi<float>();
@@ -134,20 +132,21 @@ void Plane(MeshData& m, float size, glm::vec3 n, glm::vec3 u, glm::vec3 v) {
     b.Quad(i0, i1, i2, i3);
 }
 
-MeshData Build(PrimitiveType type) {
+MeshData Build(PrimitiveType type, bool coarse) {
     MeshData m;
+    const int segments = coarse ? 12 : 24, rings = coarse ? 8 : 16;
     switch (type) {
         case PrimitiveType::Cube:
             Cube(m);
             break;
         case PrimitiveType::Sphere:
-            Sphere(m, 0.5f, 24, 16);
+            Sphere(m, 0.5f, segments, rings);
             break;
         case PrimitiveType::Capsule:
-            Capsule(m);
+            Capsule(m, segments, rings);
             break;
         case PrimitiveType::Cylinder:
-            Cylinder(m);
+            Cylinder(m, segments);
             break;
         case PrimitiveType::Plane:
             Plane(m, 10.f, {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
@@ -166,13 +165,14 @@ MeshData Build(PrimitiveType type) {
 
 }  // namespace
 
-const MeshData& PrimitiveMesh(PrimitiveType type) {
-    static const std::array<MeshData, kPrimitiveTypeCount> meshes = [] {
-        std::array<MeshData, kPrimitiveTypeCount> all;
-        for (int i = 0; i < kPrimitiveTypeCount; ++i) all[size_t(i)] = Build(PrimitiveType(i));
+const MeshData& PrimitiveMesh(PrimitiveType type, bool coarse) {
+    static const std::array<MeshData, 2 * kPrimitiveTypeCount> meshes = [] {
+        std::array<MeshData, 2 * kPrimitiveTypeCount> all;
+        for (int i = 0; i < 2 * kPrimitiveTypeCount; ++i)
+            all[size_t(i)] = Build(PrimitiveType(i % kPrimitiveTypeCount), i >= kPrimitiveTypeCount);
         return all;
     }();
-    return meshes[size_t(type)];
+    return meshes[size_t(type) + (coarse ? kPrimitiveTypeCount : 0)];
 }
 
 const char* PrimitiveName(PrimitiveType type) {

@@ -25,8 +25,9 @@ struct MeshData {
     glm::vec3 boundsMin{0}, boundsMax{0};
 };
 
-// Built once, on first use.
-const MeshData& PrimitiveMesh(PrimitiveType type);
+// Built once, on first use. `coarse`: the same shape with fewer segments (a quarter of a round mesh's
+// vertices), drawn where it covers few pixels; a cube, plane or quad is the same either way.
+const MeshData& PrimitiveMesh(PrimitiveType type, bool coarse = false);
 const char* PrimitiveName(PrimitiveType type);
 
 }  // namespace platform

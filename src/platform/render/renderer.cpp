@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -79,15 +81,21 @@ struct MeshGpu {
     float radius = 0;
 };
 
+// A mesh as drawn: a primitive in full detail, or (kPrimitiveTypeCount on) its coarse version.
+constexpr int kMeshSlots = 2 * kPrimitiveTypeCount;
+// On screen smaller than this radius in pixels, a round mesh is drawn coarse: its facets do not show there,
+// and a software rasteriser's vertex work (most of the main thread's frame on llvmpipe) falls by four.
+constexpr float kCoarseBelowPixels = 48.f;
+
 // Instances of one mesh drawn with one winding, in one draw call.
 struct Batch {
-    PrimitiveType mesh;
+    int mesh;       // slot
     bool mirrored;  // the world matrix flips handedness: front faces wind the other way
     size_t first, count;
 };
 
 struct Pending {
-    PrimitiveType mesh;
+    int mesh;  // slot
     bool mirrored;
     float distance;  // for back-to-front order of blended ones
     Instance data;
@@ -103,15 +111,16 @@ struct Renderer::Gpu {
     GLuint drawFramebuffer = 0;
     int width = 0, height = 0, samples = 0;
     GLsync lastFrame = nullptr;  // signalled when the GPU has finished the previous frame
-    std::array<MeshGpu, kPrimitiveTypeCount> meshes;
+    std::array<MeshGpu, kMeshSlots> meshes;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint lit = 0;
     GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
     // Reused each frame.
-    std::array<std::array<std::vector<Instance>, 2>, kPrimitiveTypeCount> opaque;
+    std::array<std::array<std::vector<Instance>, 2>, kMeshSlots> opaque;
     std::vector<Pending> blended;
     std::vector<Instance> upload;
+    std::vector<Instance> uploaded;  // what the instance buffer holds
     std::vector<Batch> batches;
     size_t opaqueBatches = 0;  // batches before this index draw opaque, the rest blended
     std::vector<ParticleVertex> particles;
@@ -134,8 +143,9 @@ bool Renderer::Gpu::Create() {
     litAmbient = glGetUniformLocation(lit, "uAmbient");
 
     glGenBuffers(1, &instanceBuffer);
-    for (int i = 0; i < kPrimitiveTypeCount; ++i) {
-        const MeshData& data = PrimitiveMesh(PrimitiveType(i));
+    for (int i = 0; i < kMeshSlots; ++i) {
+        const MeshData& data =
+            PrimitiveMesh(PrimitiveType(i % kPrimitiveTypeCount), i >= kPrimitiveTypeCount);
         MeshGpu& m = meshes[size_t(i)];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vertices);
@@ -150,9 +160,7 @@ bool Renderer::Gpu::Create() {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        // No texture coordinates: the lit shader reads none, and a software vertex fetch would pay for them.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
@@ -251,6 +259,9 @@ bool Renderer::Gpu::EnsureTarget(int w, int h, int wantSamples) {
 void Renderer::Gpu::Upload(const std::vector<Instance>& data) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     size_t bytes = data.size() * sizeof(Instance);
+    // A view that did not change (a menu over a still scene) is not sent again.
+    if (uploaded.size() == data.size() && std::memcmp(uploaded.data(), data.data(), bytes) == 0) return;
+    uploaded = data;
     if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
     // Fresh storage each time (orphaning): no wait for the GPU to finish reading the last frame's.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
@@ -348,9 +359,18 @@ std::vector<Camera*> Renderer::cameras() const {
     return out;
 }
 
+namespace {
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
 void Renderer::RenderFrame() {
     _stats = {};
     if (!_gpu || !_window) return;
+    const double cpu0 = ThreadCpuMs();
     _window->MakeCurrent();
     int w = std::max(1, _window->pixelWidth()), h = std::max(1, _window->pixelHeight());
     int samples = _samples >= 0 ? _samples : (_window->offscreen() ? 0 : 4);
@@ -391,6 +411,7 @@ void Renderer::RenderFrame() {
     glFlush();
     gl::CheckErrors("frame");
     _hasFrame = true;
+    _stats.cpuMs = ThreadCpuMs() - cpu0;
 }
 
 void Renderer::DrawCamera(Camera& camera, int width, int height) {
@@ -421,7 +442,11 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         for (auto& list : byMesh) list.clear();
     g.blended.clear();
 
-    auto add = [&](PrimitiveType mesh, const glm::mat4& model, const Color& color) {
+    // Pixels per world unit at distance 1 along the view (a perspective camera's).
+    const float pixelsAtOne =
+        camera.orthographic ? 0.f : float(height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    auto add = [&](PrimitiveType type, const glm::mat4& model, const Color& color) {
+        int mesh = int(type);
         const MeshGpu& m = g.meshes[size_t(mesh)];
         glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre, 1));
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
@@ -429,6 +454,11 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         float radius = m.radius * scale;
         for (auto& p : planes)
             if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return;
+        bool round = type == PrimitiveType::Sphere || type == PrimitiveType::Capsule ||
+                     type == PrimitiveType::Cylinder;
+        float depth = glm::dot(centre - eye, forward);
+        if (round && pixelsAtOne > 0 && depth > radius && radius * pixelsAtOne < kCoarseBelowPixels * depth)
+            mesh += kPrimitiveTypeCount;
         glm::mat3 linear(model);
         float det = glm::determinant(linear);
         if (std::abs(det) < 1e-12f) return;  // flattened to nothing
@@ -468,11 +498,11 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
     // Opaque first, grouped by mesh and winding; then blended ones from far to near.
     g.upload.clear();
     g.batches.clear();
-    for (int mesh = 0; mesh < kPrimitiveTypeCount; ++mesh)
+    for (int mesh = 0; mesh < kMeshSlots; ++mesh)
         for (int mirrored = 0; mirrored < 2; ++mirrored) {
             auto& list = g.opaque[size_t(mesh)][size_t(mirrored)];
             if (list.empty()) continue;
-            g.batches.push_back({PrimitiveType(mesh), mirrored == 1, g.upload.size(), list.size()});
+            g.batches.push_back({mesh, mirrored == 1, g.upload.size(), list.size()});
             g.upload.insert(g.upload.end(), list.begin(), list.end());
         }
     const size_t opaqueBatches = g.opaqueBatches = g.batches.size();

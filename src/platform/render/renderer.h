@@ -25,6 +25,7 @@ struct RenderStats {
     int triangles = 0;
     int particles = 0;   // billboards drawn
     int uiElements = 0;  // images and texts drawn
+    double cpuMs = 0;    // this thread's CPU time for the frame's submission (waits for the GPU excluded)
 };
 
 class Renderer final : public ISystem {

@@ -168,6 +168,35 @@ TEST_F(CoreTest, ReparentingKeepsOrResetsWorldPose) {
     EXPECT_EQ(engine.scene().rootGameObjects().size(), 1u);
 }
 
+// Poses below a transform are worked out when read: every change above (several with no read between,
+// a new parent, a scale) reaches the pose, its inverse and its world version, however deep.
+TEST_F(CoreTest, PosesBelowFollowEveryChangeAboveReadOrNot) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid", root->transform());
+    mid->transform()->SetLocalPosition({0, 0, 10});
+    auto* leaf = GameObject::Create("leaf", mid->transform());
+    leaf->transform()->SetLocalPosition({1, 0, 0});
+    auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; };
+    EXPECT_TRUE(near(leaf->transform()->position(), {1, 0, 10}));
+    (void)mid->transform()->worldToLocalMatrix();  // cached now
+    uint64_t before = leaf->transform()->worldVersion();
+    root->transform()->Translate({0, 0, -5}, Space::World);
+    root->transform()->Translate({0, 0, -5}, Space::World);
+    EXPECT_GT(leaf->transform()->worldVersion(), before);
+    EXPECT_TRUE(near(leaf->transform()->position(), {1, 0, 0}));
+    EXPECT_TRUE(near(mid->transform()->InverseTransformPoint({1, 0, 0}), {1, 0, 0}));
+    auto* other = GameObject::Create("other");
+    other->transform()->SetPosition({100, 0, 0});
+    before = leaf->transform()->worldVersion();
+    mid->transform()->SetParent(other->transform(), false);
+    EXPECT_GT(leaf->transform()->worldVersion(), before);
+    EXPECT_TRUE(near(leaf->transform()->position(), {101, 0, 10}));
+    other->transform()->SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(leaf->transform()->position(), {102, 0, 20}));
+    EXPECT_TRUE(near(leaf->transform()->lossyScale(), {2, 2, 2}));
+    EXPECT_TRUE(near(mid->transform()->InverseTransformPoint({102, 0, 20}), {1, 0, 0}));
+}
+
 TEST_F(CoreTest, ComponentSearchesHonourInactive) {
     auto* root = GameObject::Create("root");
     auto* hidden = GameObject::Create("hidden", root->transform());
