@@ -8,6 +8,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/analyticsservice.h"
 #include "platform/services/browser.h"
@@ -434,6 +435,17 @@ std::string AdsManager::GetRewardedKey() const {
 std::string AdsManager::GetBannerKey() const {
     auto* vh = vhManager();
     return vh && vh->vhConfig ? vh->vhConfig->AndroidBanner : std::string();
+}
+
+void AdsManager::DumpState(Json& dump) const {
+    VHManager* vh = vhManager();
+    VHDataManager* data = vh ? vh->dataManager.get() : nullptr;
+    dump["ads"] = {{"interstitialVisible", interstitialVisible},
+                   {"rewardedVisible", rewardedVisible},
+                   {"delayInterstitial", delayInterstitial()},
+                   {"bannerHidden", bannerHidden()},
+                   {"interstitialsWatched", data ? data->GetInterstitialsNb() : 0},
+                   {"rewardedsWatched", data ? data->GetRewardedsNb() : 0}};
 }
 
 }  // namespace Varnholt::GameUtils

@@ -13,6 +13,7 @@
 
 #include "analytics/analyticsmanager.h"
 #include "framework/basemanager.h"
+#include "platform/data/json_fwd.h"
 #include "platform/services/admediation.h"
 
 namespace platform {
@@ -50,6 +51,8 @@ class AdsManager : public BaseManager {
     std::map<std::string, double> tooSmallRevenuesCinder;
     static constexpr double kRevenueThreshold = 0.0001;
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     void Awake() override;
     void Update() override;
     void OnApplicationQuit() override;

@@ -35,54 +35,6 @@ using namespace platform;
 
 namespace Varnholt {
 
-namespace {
-
-std::string Hex(const Color& c) {
-    char buf[8];
-    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
-    return buf;
-}
-
-// What the pilot wears: the model, the colour skin chosen and the colours the meshes really have.
-nlohmann::json SkinDump() {
-    nlohmann::json j = nlohmann::json::object();
-    if (VHBehaviour::DATAMANAGER) j["color"] = VHBehaviour::DATAMANAGER->GetSkin();
-    Player* pilot = VHBehaviour::PLAYER.get();
-    if (!pilot) return j;
-    if (Character* body = pilot->character.get()) {
-        if (Skin* worn = body->GetComponent<Skin>()) j["model"] = worn->key;
-        if (SkinnedMeshRenderer* r = body->skin())
-            for (const Material& m : r->materials)
-                if (m.name.find("SkinCharacter") != std::string::npos) {
-                    j["pilotColor"] = Hex(m.color);
-                    break;
-                }
-    }
-    if (Mecha* m = pilot->mecha(); m && m->meshRenderer && !m->meshRenderer->materials.empty())
-        j["mechaColor"] = Hex(m->meshRenderer->materials.back().color);
-    return j;
-}
-
-// Each station in use on the mecha: its kind (its object's name), whether it is on, and its pad's box on
-// the screen in pixels, y up ([x0, y0, x1, y1]).
-nlohmann::json StationsDump(Player* pilot) {
-    nlohmann::json list = nlohmann::json::array();
-    Mecha* m = pilot->mecha();
-    if (!m || !m->Activator) return list;
-    for (Transform* t : m->Activator->transform()->children()) {
-        auto* a = t->gameObject()->GetComponent<Activator>();
-        if (!a || !t->gameObject()->activeInHierarchy()) continue;
-        Activator::ScreenRect r = a->PadScreenRect();
-        list.push_back({{"kind", t->gameObject()->name()},
-                        {"on", a->activate()},
-                        {"pad", {r.min.x, r.min.y, r.max.x, r.max.y}}});
-    }
-    return list;
-}
-
-}  // namespace
-
 std::string VersionLine() {
     return "cockpit-rush " + GameUtils::VHManager::VersionLabel();
 }
@@ -97,104 +49,22 @@ AppHooks GameAppHooks(const AppOptions& options) {
     hooks.stateName = []() -> std::string {
         return VHBehaviour::GAME ? Game::StateName(VHBehaviour::GAME->state()) : "";
     };
+    // Each subsystem writes its own part.
     hooks.fillDump = [](nlohmann::json& j) {
+        Game::DumpState(j);
+        if (auto* data = VHBehaviour::DATAMANAGER.get()) data->DumpState(j);
         Game* game = Game::Current();
-        j["state"] = game ? Game::StateName(game->state()) : "None";
-        if (auto* data = VHBehaviour::DATAMANAGER.get()) {
-            j["level"] = data->GetLevel();
-            j["bossLevel"] = data->BossLevel();
-            j["bossLevelDone"] = data->IsBossLevelDone();
-        }
-        j["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
-        if (MenuGame* hud = game ? game->menuGame.get() : nullptr) {
-            if (hud->uiJoystick) j["joystick"] = {{"shown", hud->uiJoystick->shown()}};
-            auto fill = [](const Image* im) { return im ? im->fillAmount() : 1.f; };
-            auto text = [](const Text* t) { return t ? t->text() : std::string(); };
-            j["hud"] = {{"bomb", hud->bomb()},
-                        {"charge", hud->charge()},
-                        {"chargeInfini", hud->chargeInfini},
-                        {"counterBomb", text(hud->CounterBomb.get())},
-                        {"counterCharge", text(hud->CounterCharge.get())},
-                        {"bombShown", hud->bBomb && hud->bBomb->gameObject()->activeSelf()},
-                        {"bombClickable", hud->bBomb && hud->bBomb->IsInteractable()},
-                        {"chargeClickable", hud->bCharge && hud->bCharge->IsInteractable()},
-                        {"bombCooldownFill", fill(hud->bImageBomb.get())},
-                        {"chargeCooldownFill", fill(hud->bImageCharge.get())}};
-        }
-        if (MenuWin* win = game ? game->menuWin.get() : nullptr; win && win->gameObject()->activeSelf()) {
-            auto shown = [](const Ref<GameObject>& go) { return go && go->activeSelf(); };
-            j["win"] = {{"fill", win->iFill ? win->iFill->fillAmount() : 0.f},
-                        {"percent", win->tFill ? win->tFill->text() : std::string()},
-                        {"skill", win->tSkill ? win->tSkill->text() : std::string()},
-                        {"banner", shown(win->banner) && win->tBanner ? win->tBanner->text() : std::string()},
-                        {"nextShown", win->bNext && win->bNext->gameObject()->activeSelf()}};
-        }
-        if (UI_BossProgress* strip = UI_BossProgress::Instance()) {
-            // One character a point: 1 won, 0 not yet, B the boss.
-            std::string points;
-            for (auto& p : strip->_points) {
-                Image* im = p ? p->GetComponentInChildren<Image>(true) : nullptr;
-                points += !im                                   ? '?'
-                          : im->sprite == strip->_iconBoss      ? 'B'
-                          : im->sprite == strip->_iconPointFill ? '1'
-                                                                : '0';
-            }
-            j["strip"] = {{"shown", strip->gameObject()->activeInHierarchy() && strip->_container &&
-                                        strip->_container->activeSelf()},
-                          {"points", points}};
-        }
-        if (auto* vh = VHBehaviour::VHMANAGER.get(); vh && vh->adsManager) {
-            GameUtils::AdsManager* ads = vh->adsManager.get();
-            j["ads"] = {{"interstitialVisible", ads->interstitialVisible},
-                        {"rewardedVisible", ads->rewardedVisible},
-                        {"delayInterstitial", ads->delayInterstitial()},
-                        {"bannerHidden", ads->bannerHidden()},
-                        {"interstitialsWatched", vh->dataManager ? vh->dataManager->GetInterstitialsNb() : 0},
-                        {"rewardedsWatched", vh->dataManager ? vh->dataManager->GetRewardedsNb() : 0}};
-        }
-        if (Player* pilot = VHBehaviour::PLAYER.get()) {
-            j["pilot"] = {{"speedMecha", pilot->speedMecha},
-                          {"boosts", pilot->boostersActivated()},
-                          {"flying", pilot->isFlyActivated()},
-                          {"panel", !pilot->isCharacterPlay},
-                          {"speed", pilot->speed},
-                          {"characterFaster", pilot->characterFaster},
-                          {"drones", pilot->GetComponentsInChildren<DroneBomb>().size()}};
-            glm::vec2 feet = pilot->FeetScreen();
-            j["pilot"]["screen"] = {feet.x, feet.y};
-            j["stations"] = StationsDump(pilot);
-            if (Mecha* m = pilot->mecha())
-                j["mecha"] = {{"life", m->life()},           {"recovering", m->getHit()},
-                              {"invincible", m->invincible}, {"shield", m->shield},
-                              {"shockwave", m->shockwave},   {"charge", m->charge}};
-        }
-        if (BMReward* offer =
-                game && game->menuHome ? dynamic_cast<BMReward*>(game->menuHome->bonusMenu.get()) : nullptr) {
-            nlohmann::json keys = nlohmann::json::array();
-            for (const auto& b : offer->bonusBtn)
-                if (b && b->data && !b->gameObject()->destroyPending()) keys.push_back(b->data->key);
-            j["offer"] = {
-                {"shown", offer->gameObject()->activeInHierarchy()},
-                {"bonuses", keys},
-                {"noThanksShown", offer->bNoThanks && offer->bNoThanks->gameObject()->activeInHierarchy()}};
-        }
-        if (BonusModule* bm = BonusModule::Instance()) {
-            // The catalogue with each bonus's games left (-1: for good) and whether this level offers it.
-            nlohmann::json list = nlohmann::json::array();
-            for (const auto& b : bm->live()) {
-                if (!b) continue;
-                bool offered = std::any_of(bm->nonExcluded().begin(), bm->nonExcluded().end(),
-                                           [&](const auto& o) { return o.get() == b.get(); });
-                list.push_back({{"key", b->key},
-                                {"persistence", b->persistence},
-                                {"offered", offered},
-                                {"active", offered && b->persistence != 0}});
-            }
-            j["bonuses"] = list;
-        }
-        if (CoinModule::Instance())
-            j["coins"] = {{"total", CoinModule::Total()}, {"current", CoinModule::Current()}};
-        j["skin"] = SkinDump();
+        if (MenuGame* hud = game ? game->menuGame.get() : nullptr) hud->DumpState(j);
+        if (MenuWin* win = game ? game->menuWin.get() : nullptr) win->DumpState(j);
+        if (UI_BossProgress* strip = UI_BossProgress::Instance()) strip->DumpState(j);
+        if (auto* vh = VHBehaviour::VHMANAGER.get(); vh && vh->adsManager) vh->adsManager->DumpState(j);
+        if (Player* pilot = VHBehaviour::PLAYER.get()) pilot->DumpState(j);
+        if (auto* offer =
+                game && game->menuHome ? dynamic_cast<BMReward*>(game->menuHome->bonusMenu.get()) : nullptr)
+            offer->DumpState(j);
+        if (BonusModule* bm = BonusModule::Instance()) bm->DumpState(j);
+        CoinModule::DumpState(j);
+        SkinModule::DumpState(j);
     };
     hooks.startBot = [](App& app) { return StartBot(app); };
     hooks.version = GameUtils::VHManager::VERSION;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/mathutil.h"
+#include "platform/data/json.h"
 
 namespace Varnholt {
 
@@ -27,6 +28,12 @@ void DataManager::SetBossLevel() const {
 bool DataManager::IsUnlockNumCharacter(int num) const {
     UnlockNumCharacter(0);
     return GetInt(NUMCHARACTER + std::to_string(num), 0) == 1;
+}
+
+void DataManager::DumpState(platform::Json& dump) const {
+    dump["level"] = GetLevel();
+    dump["bossLevel"] = BossLevel();
+    dump["bossLevelDone"] = IsBossLevelDone();
 }
 
 }  // namespace Varnholt

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/adatamanager.h"
+#include "platform/data/json_fwd.h"
 
 namespace Varnholt {
 
@@ -47,6 +48,9 @@ class DataManager : public ADataManager {
     void SetNumCharacter(int num) const { SetInt(NUMCHARACTER, num); }
     void UnlockNumCharacter(int num) const { SetInt(NUMCHARACTER + std::to_string(num), 1); }
     bool IsUnlockNumCharacter(int num) const;
+
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
 };
 
 }  // namespace Varnholt

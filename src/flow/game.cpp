@@ -13,6 +13,7 @@
 #include "modules/bonusmenu.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 
 namespace Varnholt {
@@ -147,6 +148,12 @@ void Game::Reset() {
     }
     GameObject* copy = Instantiate(tmpl, transform());
     _map = copy ? copy->GetComponent<Map>() : nullptr;
+}
+
+void Game::DumpState(platform::Json& dump) {
+    Game* game = Current();
+    dump["state"] = game ? StateName(game->state()) : "None";
+    dump["map"] = game && game->map() ? game->map()->gameObject()->name() : "";
 }
 
 }  // namespace Varnholt

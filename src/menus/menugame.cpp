@@ -18,6 +18,7 @@
 #include "pilot/player.h"
 #include "pilot/uijoystick.h"
 #include "platform/anim/animator.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"
@@ -210,6 +211,22 @@ void MenuGame::PushBomb() {
     if (PLAYER && PLAYER->animator()) PLAYER->animator()->SetTrigger("Throw");
     StartCooldown(bImageBomb.get(), ImageBomb.get());
     if (PLAYER) PLAYER->Target();
+}
+
+void MenuGame::DumpState(Json& dump) const {
+    if (uiJoystick) dump["joystick"] = {{"shown", uiJoystick->shown()}};
+    auto fill = [](const Image* im) { return im ? im->fillAmount() : 1.f; };
+    auto text = [](const Text* t) { return t ? t->text() : std::string(); };
+    dump["hud"] = {{"bomb", bomb()},
+                   {"charge", charge()},
+                   {"chargeInfini", chargeInfini},
+                   {"counterBomb", text(CounterBomb.get())},
+                   {"counterCharge", text(CounterCharge.get())},
+                   {"bombShown", bBomb && bBomb->gameObject()->activeSelf()},
+                   {"bombClickable", bBomb && bBomb->IsInteractable()},
+                   {"chargeClickable", bCharge && bCharge->IsInteractable()},
+                   {"bombCooldownFill", fill(bImageBomb.get())},
+                   {"chargeCooldownFill", fill(bImageCharge.get())}};
 }
 
 }  // namespace Varnholt

@@ -3,6 +3,7 @@
 // their counters and two-second cool-downs. Desktop keys act as taps on the buttons: Space throws a bomb,
 // C charges, Escape goes back.
 #include "menus/amenu.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 class Button;
@@ -64,6 +65,8 @@ class MenuGame : public AMenu {
     // The length of a cool-down with the earned skills.
     static float Cooldown();
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     void Start() override;
     void Update() override;
 

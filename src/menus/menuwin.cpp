@@ -9,6 +9,7 @@
 #include "levels/resourcesmanager.h"
 #include "levels/skill.h"
 #include "menus/textfit.h"
+#include "platform/data/json.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -110,6 +111,16 @@ void MenuWin::PushButton() {
 void MenuWin::NextStep() {
     if (GAME) GAME->SetState(AGame::States::Home);
     if (bNext) bNext->SetInteractable(true);
+}
+
+void MenuWin::DumpState(Json& dump) const {
+    if (!gameObject()->activeSelf()) return;
+    auto shown = [](const Ref<GameObject>& go) { return go && go->activeSelf(); };
+    dump["win"] = {{"fill", iFill ? iFill->fillAmount() : 0.f},
+                   {"percent", tFill ? tFill->text() : std::string()},
+                   {"skill", tSkill ? tSkill->text() : std::string()},
+                   {"banner", shown(banner) && tBanner ? tBanner->text() : std::string()},
+                   {"nextShown", bNext && bNext->gameObject()->activeSelf()}};
 }
 
 }  // namespace Varnholt

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "menus/amenu.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 class Button;
@@ -33,6 +34,8 @@ class MenuWin : public AMenu {
     void PushButton();
     void NextStep();
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;  // only while shown
     void Start() override;
     void LateUpdate() override;  // after the tweens, so the text matches this frame's fill
 

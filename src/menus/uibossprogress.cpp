@@ -3,6 +3,7 @@
 #include "core/datamanager.h"
 #include "levels/map.h"
 #include "levels/resourcesmanager.h"
+#include "platform/data/json.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
@@ -127,6 +128,17 @@ void UI_BossProgress::ShowWinLevel() {
         Image* im = ImageOf(point);
         if (im && im->sprite != ref->_iconBoss) ref->SetPointIcon(point, ref->_iconPointFill);
     });
+}
+
+void UI_BossProgress::DumpState(Json& dump) const {
+    // One character a point: 1 won, 0 not yet, B the boss.
+    std::string points;
+    for (auto& p : _points) {
+        Image* im = p ? p->GetComponentInChildren<Image>(true) : nullptr;
+        points += !im ? '?' : im->sprite == _iconBoss ? 'B' : im->sprite == _iconPointFill ? '1' : '0';
+    }
+    dump["strip"] = {{"shown", gameObject()->activeInHierarchy() && _container && _container->activeSelf()},
+                     {"points", points}};
 }
 
 }  // namespace Varnholt

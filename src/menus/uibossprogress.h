@@ -7,6 +7,7 @@
 
 #include "core/agame.h"
 #include "core/singleton.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/prefab.h"
 
 namespace Varnholt {
@@ -36,6 +37,8 @@ class UI_BossProgress : public VHSingleton<UI_BossProgress> {
     void SetPointIcon(platform::GameObject* point, const std::string& icon);
     int GetLevel() const;
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -10,6 +10,7 @@
 #include "menus/menuhome.h"
 #include "menus/textfit.h"
 #include "modules/bonusmodule.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/tween/tween.h"
@@ -209,6 +210,15 @@ void BMReward::OnClickBonus() {
         if (self->bNoThanks) self->bNoThanks->gameObject()->SetActive(false);
         ShowPlay(true);
     });
+}
+
+void BMReward::DumpState(Json& dump) const {
+    Json keys = Json::array();
+    for (const auto& b : bonusBtn)
+        if (b && b->data && !b->gameObject()->destroyPending()) keys.push_back(b->data->key);
+    dump["offer"] = {{"shown", gameObject()->activeInHierarchy()},
+                     {"bonuses", keys},
+                     {"noThanksShown", bNoThanks && bNoThanks->gameObject()->activeInHierarchy()}};
 }
 
 }  // namespace Varnholt

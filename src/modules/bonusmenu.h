@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menus/amenu.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/prefabref.h"
 
 namespace platform {
@@ -74,6 +75,8 @@ class BMReward : public BonusMenu {
     void Hide() override;
     void SetupUI() override;
     // A bonus was earned: the decline button fades away and the play button comes back.
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     void OnClickBonus();
 
   private:

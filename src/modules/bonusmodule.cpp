@@ -11,6 +11,7 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/anim/particle_system.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/tween/tween.h"
@@ -269,6 +270,21 @@ std::vector<Bonus*> BonusModule::GetActiveBonuses() {
 std::vector<Bonus*> BonusModule::GetInactiveBonuses() {
     auto* m = Instance();
     return m ? m->_GetInactiveBonuses() : std::vector<Bonus*>{};
+}
+
+void BonusModule::DumpState(Json& dump) const {
+    // The catalogue with each bonus's games left (-1: for good) and whether this level offers it.
+    Json list = Json::array();
+    for (const auto& b : _live) {
+        if (!b) continue;
+        bool offered = std::any_of(_nonExcludedBonuses.begin(), _nonExcludedBonuses.end(),
+                                   [&](const auto& o) { return o.get() == b.get(); });
+        list.push_back({{"key", b->key},
+                        {"persistence", b->persistence},
+                        {"offered", offered},
+                        {"active", offered && b->persistence != 0}});
+    }
+    dump["bonuses"] = list;
 }
 
 }  // namespace Varnholt

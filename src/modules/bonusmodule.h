@@ -8,6 +8,7 @@
 
 #include "core/agame.h"
 #include "modules/module.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/prefabref.h"
 
 namespace Varnholt {
@@ -89,6 +90,8 @@ class BonusModule : public ISingleton<BonusModule> {
     static std::vector<Bonus*> GetInactiveBonuses();
 
     // The live catalogue (excluded bonuses too) and the bonuses on offer in this level, in order.
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     const std::vector<platform::Ref<Bonus>>& live() const { return _live; }
     const std::vector<platform::Ref<Bonus>>& nonExcluded() const { return _nonExcludedBonuses; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/agame.h"
+#include "platform/data/json.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"
 
@@ -215,6 +216,10 @@ void CoinAnimated::UpdateText(float s, float speed) {
 
 void CoinAnimated::Show(int value) {
     if (_tCoin) _tCoin->SetText(std::to_string(value));
+}
+
+void CoinModule::DumpState(Json& dump) {
+    if (Instance()) dump["coins"] = {{"total", Total()}, {"current", Current()}};
 }
 
 }  // namespace Varnholt

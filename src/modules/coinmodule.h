@@ -10,6 +10,7 @@
 
 #include "modules/module.h"
 #include "platform/core/event.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 class Text;
@@ -33,6 +34,8 @@ class CoinModule : public ISingleton<CoinModule> {
     static int AddListener(std::function<void()> callback);
     static void RemoveListener(int id);
     static int Total();
+    // Writes its part of the state dump (--dump-state).
+    static void DumpState(platform::Json& dump);  // when there is a wallet
     static int Current();
     static int Previous();
     static void AddCoins(int toAdd);  // negative to remove

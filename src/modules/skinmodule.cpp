@@ -5,7 +5,9 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/random.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
+#include "platform/render/meshrenderer.h"
 
 namespace Varnholt {
 
@@ -128,6 +130,34 @@ void SkinModule::Restore() {
         if (!worn || worn->key != selected->key) OnSelected();
     }
     if (colorMenu) colorMenu->ApplyStoredColors();
+}
+
+namespace {
+std::string Hex(const Color& c) {
+    char buf[8];
+    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
+}
+}  // namespace
+
+void SkinModule::DumpState(Json& dump) {
+    Json j = Json::object();
+    if (VHBehaviour::DATAMANAGER) j["color"] = VHBehaviour::DATAMANAGER->GetSkin();
+    if (Player* pilot = VHBehaviour::PLAYER.get()) {
+        if (Character* body = pilot->character.get()) {
+            if (Skin* worn = body->GetComponent<Skin>()) j["model"] = worn->key;
+            if (SkinnedMeshRenderer* r = body->skin())
+                for (const Material& m : r->materials)
+                    if (m.name.find("SkinCharacter") != std::string::npos) {
+                        j["pilotColor"] = Hex(m.color);
+                        break;
+                    }
+        }
+        if (Mecha* m = pilot->mecha(); m && m->meshRenderer && !m->meshRenderer->materials.empty())
+            j["mechaColor"] = Hex(m->meshRenderer->materials.back().color);
+    }
+    dump["skin"] = j;
 }
 
 }  // namespace Varnholt

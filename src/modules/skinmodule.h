@@ -9,6 +9,7 @@
 
 #include "modules/module.h"
 #include "platform/core/event.h"
+#include "platform/data/json_fwd.h"
 
 namespace Varnholt {
 
@@ -35,6 +36,9 @@ class SkinModule : public ISingleton<SkinModule> {
 
     static int AddListener(std::function<void(Skin*)> callback);
     static void RemoveListener(int id);
+    // Writes its part of the state dump (--dump-state).
+    // What the pilot wears: the model, the colour skin chosen and the colours its meshes really have.
+    static void DumpState(platform::Json& dump);
     static Skin* GetSkin();
     static std::string GetCurrentSkinKey();
     static bool IsSkinUnlocked(const std::string& key);

@@ -14,6 +14,7 @@
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
@@ -267,6 +268,11 @@ void Mecha::EndRecovery() {
     else
         --_life;
     _getHit = false;
+}
+
+void Mecha::DumpState(Json& dump) const {
+    dump["mecha"] = {{"life", life()},   {"recovering", getHit()}, {"invincible", invincible},
+                     {"shield", shield}, {"shockwave", shockwave}, {"charge", charge}};
 }
 
 }  // namespace Varnholt

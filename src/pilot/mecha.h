@@ -9,6 +9,7 @@
 #include "core/gamelayers.h"
 #include "core/vhbehaviour.h"
 #include "hazards/target.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
 class Animator;
@@ -80,6 +81,8 @@ class Mecha : public AHazardTarget {
     // Starts the 2 s recovery (unless one runs) and shatters what is just ahead.
     void ShockObstacle();
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;
     void Awake() override;
     void Start() override;
     void OnCollisionEnter(const platform::Collision& collision) override;

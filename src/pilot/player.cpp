@@ -13,6 +13,7 @@
 #include "hazards/blast.h"
 #include "hazards/boss.h"
 #include "hazards/pieces.h"
+#include "hazards/rocks.h"
 #include "levels/cam.h"
 #include "levels/map.h"
 #include "levels/skill.h"
@@ -21,6 +22,7 @@
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
@@ -495,6 +497,34 @@ void Player::SetColors(const Color& col1, const Color& col2) {
     _hasSkinColors = true;
     if (_mecha) _mecha->SetColor(col2);
     if (character) character->SetColor(col1);
+}
+
+void Player::DumpState(Json& dump) const {
+    dump["pilot"] = {{"speedMecha", speedMecha},
+                     {"boosts", boostersActivated()},
+                     {"flying", isFlyActivated()},
+                     {"panel", !isCharacterPlay},
+                     {"speed", speed},
+                     {"characterFaster", characterFaster},
+                     {"drones", GetComponentsInChildren<DroneBomb>().size()}};
+    glm::vec2 feet = FeetScreen();
+    dump["pilot"]["screen"] = {feet.x, feet.y};
+    // Each station in use on the mecha: its kind (its object's name), whether it is on, and its pad's box
+    // on the screen in pixels, y up ([x0, y0, x1, y1]).
+    Json stations = Json::array();
+    Mecha* m = mecha();
+    if (m && m->Activator) {
+        for (Transform* t : m->Activator->transform()->children()) {
+            auto* a = t->gameObject()->GetComponent<Activator>();
+            if (!a || !t->gameObject()->activeInHierarchy()) continue;
+            Activator::ScreenRect r = a->PadScreenRect();
+            stations.push_back({{"kind", t->gameObject()->name()},
+                                {"on", a->activate()},
+                                {"pad", {r.min.x, r.min.y, r.max.x, r.max.y}}});
+        }
+    }
+    dump["stations"] = stations;
+    if (m) m->DumpState(dump);
 }
 
 }  // namespace Varnholt

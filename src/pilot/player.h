@@ -8,6 +8,7 @@
 #include "hazards/item.h"
 #include "pilot/uijoystick.h"
 #include "platform/core/event.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/prefabref.h"
 
 namespace platform {
@@ -111,6 +112,8 @@ class Player : public VHBehaviour {
     void CanMove();
     void SetColors(const platform::Color& col1, const platform::Color& col2);
 
+    // Writes its part of the state dump (--dump-state).
+    void DumpState(platform::Json& dump) const;  // the pilot, its stations and its mecha
     void Awake() override;
     void OnDestroy() override;
     void FixedUpdate() override;
