@@ -5,7 +5,10 @@
 #ifdef __EMSCRIPTEN__
 // The browser's OpenAL (Emscripten's, over Web Audio) has no loopback device, nor is there a libsndfile:
 // sound goes to the page's speakers only, and a capture (--audio-out) is answered with silence.
+// The extensions' function types, for the calls the browser's OpenAL says it lacks (asked, never found).
 using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+using LPALCDEVICEPAUSESOFT = void (*)(ALCdevice*);
+using LPALCDEVICERESUMESOFT = void (*)(ALCdevice*);
 using SNDFILE = void;
 #else
 #include <AL/alext.h>
