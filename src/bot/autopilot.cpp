@@ -1,4 +1,5 @@
 #include "bot/autopilot.h"
+#include "core/gamelayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,8 @@ void AutoPilot::ReadScene() {
     for (Collider* c : map->GetComponentsInChildren<Collider>()) {
         if (!c->enabled()) continue;
         GameObject* go = c->gameObject();
-        bool hurts = go->CompareTag("Obstacles") || go->CompareTag("Attack");
-        bool item = go->CompareTag("Item");
+        bool hurts = go->CompareTag(GameTags::kObstacles) || go->CompareTag(GameTags::kAttack);
+        bool item = go->CompareTag(GameTags::kItem);
         if (!hurts && !item) continue;
         Bounds b = c->bounds();
         if (b.max().z < -kHalfZ || b.min().z > horizon) continue;
@@ -253,7 +254,7 @@ void AutoPilot::Begin() {
     if (game && game->map()) {
         glm::vec3 m = game->map()->transform()->position();
         for (Collider* c : game->map()->GetComponentsInChildren<Collider>()) {
-            if (!c->enabled() || !c->gameObject()->CompareTag("Obstacles")) continue;
+            if (!c->enabled() || !c->gameObject()->CompareTag(GameTags::kObstacles)) continue;
             Bounds b = c->bounds();
             Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y,
                      b.max().y - m.y, b.min().z,       b.max().z};

@@ -28,7 +28,7 @@ void HazardSense::Read(Map* map, float mapX, const GameObject* mecha) {
         if (ArmGun* gun = mecha->GetComponentInChildren<ArmGun>(); gun && gun->shootPos)
             _gunX = gun->shootPos->position().x - at.x;
         for (Collider* c : mecha->GetComponentsInChildren<Collider>(true))
-            if (c->isTrigger() && c->gameObject()->CompareTag("Destroyer")) {
+            if (c->isTrigger() && c->gameObject()->CompareTag(GameTags::kDestroyer)) {
                 // Its width does not change while drilling; read it where it stands (switched on or not).
                 glm::vec3 half = c->transform()->lossyScale() * 0.5f;
                 if (auto* b = dynamic_cast<BoxCollider*>(c)) _drillHalf = b->size().x * half.x;
@@ -44,7 +44,7 @@ void HazardSense::Read(Map* map, float mapX, const GameObject* mecha) {
         int hurting = 0;
         for (Collider* c : w->model->GetComponentsInChildren<Collider>()) {
             armoured |= c->gameObject()->layer() == GameLayers::kArmour;
-            hurting += c->gameObject()->CompareTag("Obstacles");
+            hurting += c->gameObject()->CompareTag(GameTags::kObstacles);
         }
         // Stakes in front (more than the model's own box hurt) keep the drill out of reach.
         bool spiked = hurting > 1;

@@ -1,4 +1,5 @@
 #include "hazards/blast.h"
+#include "core/gamelayers.h"
 
 #include <glm/geometric.hpp>
 
@@ -63,7 +64,8 @@ void Bomb::ExplosionFx() {
 void Bomb::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
-    if (other->CompareTag("Obstacle") || other->layer() == Layers::NameToLayer("Boss")) ExplosionFx();
+    if (other->CompareTag(GameTags::kObstacle) || other->layer() == Layers::NameToLayer("Boss"))
+        ExplosionFx();
 }
 
 // ---- Explosion ------------------------------------------------------------------------------------------

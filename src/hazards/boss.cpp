@@ -1,4 +1,5 @@
 #include "hazards/boss.h"
+#include "core/gamelayers.h"
 
 #include <algorithm>
 
@@ -99,7 +100,7 @@ void Boss::BarRedDecrease() {
 
 void Boss::OnTriggerEnter(Collider* other) {
     GameObject* go = other->gameObject();
-    if (!go->CompareTag("Destroyer")) return;
+    if (!go->CompareTag(GameTags::kDestroyer)) return;
     BossSound("Hit" + std::to_string(Random::Range(1, 4)));
     Tween::ShakePosition(transform(), 0.1f, 0.2f, 50, 90, false, true, ShakeRandomness::Full);
     if (Hit) Instantiate(Hit, other->transform()->position(), kNoRotation, MapTransform());

@@ -1,4 +1,5 @@
 #include "hazards/walls.h"
+#include "core/gamelayers.h"
 
 #include "framework/vibrationmanager.h"
 #include "hazards/target.h"
@@ -49,7 +50,7 @@ void BreakableWall::OnTriggerEnter(Collider* other) {
 }
 
 void BreakableWall::OnTriggerStay(Collider* other) {
-    if (other->gameObject()->CompareTag("Destroyer")) Destruction();
+    if (other->gameObject()->CompareTag(GameTags::kDestroyer)) Destruction();
 }
 
 // ---- Bullet and gun -------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "levels/map.h"
+#include "core/gamelayers.h"
 
 #include "core/agame.h"
 #include "framework/soundmanager.h"
@@ -25,7 +26,7 @@ void Map::Start() {
 }
 
 void Map::OnTriggerEnter(Collider* other) {
-    if (!other->CompareTag("Mecha")) return;
+    if (!other->CompareTag(GameTags::kMecha)) return;
     glm::vec3 p = transform()->position();
     transform()->SetPosition({p.x, p.y, 0});
 }

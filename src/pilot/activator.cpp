@@ -1,4 +1,5 @@
 #include "pilot/activator.h"
+#include "core/gamelayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ void PauseFlyLoop() {
 }
 
 bool IsPilot(Collider* other) {
-    return other && other->gameObject()->CompareTag("Player");
+    return other && other->gameObject()->CompareTag(GameTags::kPlayer);
 }
 bool IsBody(Collider* other) {
     return other->gameObject()->GetComponent<Character>() != nullptr;

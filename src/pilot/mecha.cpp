@@ -1,4 +1,5 @@
 #include "pilot/mecha.h"
+#include "core/gamelayers.h"
 
 #include <glm/geometric.hpp>
 
@@ -187,13 +188,13 @@ void Mecha::ChargeSpeedEnd() {
 
 void Mecha::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
-    if (other && other->CompareTag("Obstacles")) ImpactDamage();
+    if (other && other->CompareTag(GameTags::kObstacles)) ImpactDamage();
 }
 
 void Mecha::OnTriggerEnter(Collider* other) {
     GameObject* go = other->gameObject();
     // A second collider of the mecha meeting the same pickup in the same step finds it hidden already.
-    if (go->CompareTag("Item") && go->activeInHierarchy()) {
+    if (go->CompareTag(GameTags::kItem) && go->activeInHierarchy()) {
         go->SetActive(false);
         if (PLAYER && PLAYER->Pickup)
             Instantiate(PLAYER->Pickup, other->transform()->position(), glm::quat(1, 0, 0, 0),
@@ -201,7 +202,7 @@ void Mecha::OnTriggerEnter(Collider* other) {
         Item* item = go->GetComponent<Item>();
         if (item && PLAYER) PLAYER->onItemGained.Invoke(item->itemType);
     }
-    if (go->CompareTag("Attack")) ImpactDamage();
+    if (go->CompareTag(GameTags::kAttack)) ImpactDamage();
 }
 
 BoxCollider* Mecha::FindBoxCollider() const {

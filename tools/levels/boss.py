@@ -3,9 +3,10 @@
 The boss stands with its back to +z of its own frame turned towards the mecha (its forward is local +z).
 Attacks reach the mecha low (y 0.5..4.5 of the map), so a flying mecha (the map sinks 7) is out of reach;
 the slam's earthquake hurts only a mecha on the ground too."""
+from constants import LAYERS
 from content import box, comp, image, mesh, obj, part, particles, rect, ref, rigidbody, skinned, text, animator, asset
 
-BOSS_LAYER = 14
+BOSS_LAYER = LAYERS["Boss"]
 HIPS_Y = 7.0
 BODY_SIZE = [10, 18, 8]   # the trigger that "Destroyer" colliders enter
 BODY_CENTER = [0, 9, 0]

@@ -5,12 +5,13 @@ rock's (the ball's centre).
 
 Layers: 10 ground (rocks and pieces land on it), 11 obstacles, 12 a wall's pieces, 13 projectiles (bullets,
 bombs, the drill's reach), 15 armour (stops bullets only)."""
+from constants import LAYERS
 from content import box, comp, mesh, obj, particles, ref, rigidbody, sphere
 
-OBSTACLE_LAYER = 11
-DEBRIS_LAYER = 12
-PROJECTILE_LAYER = 13
-ARMOUR_LAYER = 15
+OBSTACLE_LAYER = LAYERS["Obstacles"]
+DEBRIS_LAYER = LAYERS["Debris"]
+PROJECTILE_LAYER = LAYERS["Projectiles"]
+ARMOUR_LAYER = LAYERS["Armour"]
 
 # A wall: 8 wide, 13 high (too tall to fly over), 2 deep, broken in advance into 4 x 4 pieces. Its origin is
 # its middle, WALL_H / 2 above the ground.

@@ -4,6 +4,7 @@ assets/Prefabs/. Art is primitive meshes with coloured materials.
 
 World frame: the mecha stands at the origin facing +z. Its hitbox spans y 0..7; the cockpit floor's top is
 at y 7.5, where the pilot walks among the stations."""
+from constants import LAYERS, STATION_KINDS
 import math
 import os
 import sys
@@ -17,8 +18,8 @@ import skins
 from content import (animator, asset, box, capsule, comp, image, label, mesh, obj, part, particles, rect, ref,
                      rigidbody, skinned, text)
 
-MECHA_LAYER = 9  # the mecha, its cockpit and the pilot
-OBSTACLE_LAYER = 11
+MECHA_LAYER = LAYERS["Mecha"]  # the mecha, its cockpit and the pilot
+OBSTACLE_LAYER = LAYERS["Obstacles"]
 
 # The cockpit: a floor with a low rim, inside invisible walls as high as the pilot. COCKPIT_Y is the
 # floor's bottom; its top (where the pilot walks) is 0.5 higher.
@@ -59,6 +60,9 @@ STATIONS = [
     ("Charge", {"charge": True}, PAD_SPOTS["Charge"], "charge", "#FFD23F"),
     ("Boost", {"boost": True}, PAD_SPOTS["Boost"], "boost", "#FF8A1F"),
 ]
+# The station kinds are GameStations::kKinds of src/core/gamelayers.h, the C++ code's one source.
+if [s[0] for s in STATIONS] != STATION_KINDS:
+    raise SystemExit("tools/levels/prefabs.py: STATIONS are not GameStations::kKinds of src/core/gamelayers.h")
 # The part of the mecha a station drives (its `animator`).
 STATION_PARTS = {"Gun": "Model/Hips/ArmR", "Drill": "Model/Hips/ArmL", "Bomb": "Model/Hips/Hatch"}
 

@@ -5,10 +5,11 @@ with its random unlock. Written into assets/Prefabs/ through prefabs.py.
 A model's materials whose names contain "SkinCharacter" take the colour skin's pilot colour; the others
 (visors, metal, horns, ears' insides) are the model's own. Each model's menu picture is drawn by
 tools/gen_sprites.cpp (Sprites/Skins/<picture>)."""
+from constants import LAYERS
 from content import animator, capsule, comp, image, obj, part, rect, ref, rigidbody, skinned
 import framework_ui
 
-MECHA_LAYER = 9
+MECHA_LAYER = LAYERS["Mecha"]
 PILOT_RADIUS = 0.25
 
 SUIT, LIMBS = ("SkinCharacterSuit", "#F2A93B"), ("SkinCharacterLimbs", "#D98A1E")
