@@ -34,11 +34,12 @@ class ADataManager : public VHBehaviour {
 
     template <class T>
     T GetObject(const std::string& key, const std::string& value = "{}") const {
-        if (std::optional<T> v = platform::JsonTextTo<T>(GetString(key, value))) return std::move(*v);
-        // Only text written from outside the game can get here; the caller gets a fresh value.
-        PLOG_WARN("data",
-                  "GetObject: the value of '" << GetKey(key) << "' is not valid JSON of the expected type");
-        return T{};
+        std::optional<T> v = platform::JsonTextTo<T>(GetString(key, value));
+        // Only text written from outside the game can fail; the caller gets a fresh value.
+        PLOG_FAIL_COND_V(
+            !v, T{}, "data",
+            "GetObject: the value of '" << GetKey(key) << "' is not valid JSON of the expected type");
+        return std::move(*v);
     }
     template <class T>
     void SetObject(const std::string& key, const T& value) const {

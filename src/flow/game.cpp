@@ -142,10 +142,8 @@ void Game::Reset() {
     if (_map) Destroy(_map->gameObject());
     _map.reset();
     PrefabRef tmpl = RESOURCESMANAGER ? RESOURCESMANAGER->GetMap() : nullptr;
-    if (!tmpl) {
-        PLOG_ERROR("game", "no map template for level " << (DATAMANAGER ? DATAMANAGER->GetLevel() : 0));
-        return;
-    }
+    PLOG_FAIL_COND(!tmpl, "game",
+                   "no map template for level " << (DATAMANAGER ? DATAMANAGER->GetLevel() : 0));
     GameObject* copy = Instantiate(tmpl, transform());
     _map = copy ? copy->GetComponent<Map>() : nullptr;
 }

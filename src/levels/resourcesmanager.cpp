@@ -47,10 +47,7 @@ PrefabRef ResourcesManager::GetMap() {
     int n = platform::AddClamped(DATAMANAGER->GetLevel(), -1);
     int N = int(_maps.size());
     PrefabRef chosen;
-    if (N == 0) {
-        PLOG_ERROR("levels", "no map templates under " << PATH_MAP);
-        return nullptr;
-    }
+    PLOG_FAIL_COND_V(N == 0, nullptr, "levels", "no map templates under " << PATH_MAP);
     if (n >= N) {
         chosen = _GetMap(Random::Range(ignoreFirstMapRandom, N));
     } else if (n >= 1 && n % 5 == 0 && !DATAMANAGER->IsBossLevelDone() && !bossMaps.empty()) {

@@ -15,8 +15,8 @@ void UI_ClickMessage::Awake() {
     button->onClick.AddListener([self] {
         if (!self) return;
         GameObject* to = self->target.get();
-        if (!to || !to->SendMessage(self->method))
-            PLOG_WARN("ui", self->gameObject()->name() << ": nothing answers \"" << self->method << "\"");
+        PLOG_FAIL_COND(!to || !to->SendMessage(self->method), "ui",
+                       self->gameObject()->name() << ": nothing answers \"" << self->method << "\"");
     });
 }
 

@@ -67,11 +67,8 @@ BonusButton* BonusMenu::AddBonusBtn(Bonus* bonus) {
     if (!_pfBonusButton || !_content) return nullptr;
     GameObject* copy = Instantiate(_pfBonusButton, _content.get());
     BonusButton* button = copy ? copy->GetComponent<BonusButton>() : nullptr;
-    if (!button) {
-        PLOG_WARN("bonus", "the offer button template carries no BonusButton");
-        if (copy) Destroy(copy);
-        return nullptr;
-    }
+    if (!button && copy) Destroy(copy);
+    PLOG_FAIL_COND_V(!button, nullptr, "bonus", "the offer button template carries no BonusButton");
     copy->SetActive(true);
     button->Setup(bonus);
     bonusBtn.emplace_back(button);

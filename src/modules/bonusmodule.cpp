@@ -156,11 +156,8 @@ void BonusModule::SetupBonuses() {
     for (const PrefabRef& tmpl : bonuses) {
         GameObject* copy = tmpl ? Instantiate(tmpl, parent) : nullptr;
         Bonus* b = copy ? copy->GetComponent<Bonus>() : nullptr;
-        if (!b) {
-            PLOG_WARN("bonus", "a catalogue entry is not a bonus: skipped");
-            if (copy) Destroy(copy);
-            continue;
-        }
+        if (!b && copy) Destroy(copy);
+        PLOG_FAIL_COND_CONTINUE(!b, "bonus", "a catalogue entry is not a bonus: skipped");
         // Only a bonus unlocked for good is stored; any other stored value is ignored.
         if (GetBonus(b->key) == FULLY_UNLOCK) b->persistence = FULLY_UNLOCK;
         _live.emplace_back(b);

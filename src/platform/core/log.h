@@ -133,3 +133,11 @@ class LogCapture {
         }                                                             \
     } while (0)
 #define PLOG_FAIL_COND(cond, cat, expr) PLOG_FAIL_COND_V(cond, , cat, expr)
+// The same inside a loop: the bad element is skipped (continue), the loop goes on.
+#define PLOG_FAIL_COND_CONTINUE(cond, cat, expr)                  \
+    if (cond) {                                                   \
+        static std::atomic<bool> _plog_reported{false};           \
+        if (!_plog_reported.exchange(true)) PLOG_WARN(cat, expr); \
+        continue;                                                 \
+    } else                                                        \
+        ((void)0)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,16 @@ namespace {
 int Half(int v) {
     PLOG_FAIL_COND_V(v % 2 != 0, -1, "test", "Half: " << v << " is odd");
     return v / 2;
+}
+
+// The sum of the even values: an odd one is skipped, the loop goes on.
+int SumOfEvens(std::initializer_list<int> values) {
+    int sum = 0;
+    for (int v : values) {
+        PLOG_FAIL_COND_CONTINUE(v % 2 != 0, "test", "SumOfEvens: " << v << " is odd");
+        sum += v;
+    }
+    return sum;
 }
 
 int g_calls = 0;
@@ -36,6 +47,10 @@ TEST(LogGuard, ReturnsTheSafeValueEachTimeAndLogsOncePerSite) {
     EXPECT_EQ(log.lines()[0].category, "test");
     EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
     EXPECT_EQ(log.lines()[1].message, "Count: refused");
+    EXPECT_EQ(SumOfEvens({2, 3, 4, 5, 6}), 12);
+    EXPECT_EQ(SumOfEvens({1, 8}), 8);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[2].message, "SumOfEvens: 3 is odd");
 }
 
 // The primary sink gets each line that passes the level and quiet rules, formatted once; an empty sink
