@@ -607,6 +607,198 @@ Image SkinViking() {
     return im;
 }
 
+// ---- simulated adverts: made-up games, each with its store icon (128 x 128) and a key art (384 x 240) ----
+
+constexpr int kArtW = 384, kArtH = 240;
+
+// A vertical gradient in `bands` steps, top colour to bottom colour.
+void Sky(Image& im, Rgba top, Rgba bottom, int bands = 24) {
+    for (int i = 0; i < bands; ++i) {
+        double f = double(i) / (bands - 1);
+        Rgba c{top.r + (bottom.r - top.r) * f, top.g + (bottom.g - top.g) * f,
+               top.b + (bottom.b - top.b) * f};
+        im.Draw(Rect(0, im.h() * double(i) / bands, im.w(), im.h() * double(i + 1) / bands + 1), c);
+    }
+}
+
+// A store icon's face: a rounded square shaded from `top` to `bottom`.
+void AppIcon(Image& im, Rgba top, Rgba bottom) {
+    for (int i = 0; i < 16; ++i) {
+        double f = double(i) / 15;
+        Rgba c{top.r + (bottom.r - top.r) * f, top.g + (bottom.g - top.g) * f,
+               top.b + (bottom.b - top.b) * f};
+        im.Draw(Intersect(RoundRect(4, 4, 124, 124, 28), Rect(0, 4 + 7.5 * i, kIcon, 4 + 7.5 * (i + 1) + 1)),
+                c);
+    }
+}
+
+const Rgba kTileColours[] = {{0.94, 0.33, 0.36}, {0.98, 0.76, 0.22}, {0.36, 0.72, 0.96}, {0.62, 0.42, 0.9}};
+
+void Flower(Image& im, double x, double y, double r, Rgba petal) {
+    for (int k = 0; k < 5; ++k) {
+        double a = 2 * kPi * k / 5;
+        im.Draw(Circle(x + std::cos(a) * r, y + std::sin(a) * r, r * 0.75), petal);
+    }
+    im.Draw(Circle(x, y, r * 0.6), {1, 0.86, 0.3});
+}
+
+Image TileGardenIcon() {
+    Image im(kIcon, kIcon);
+    AppIcon(im, {0.45, 0.82, 0.45}, {0.16, 0.5, 0.26});
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            im.Draw(RoundRect(22 + 29 * i, 22 + 29 * j, 47 + 29 * i, 47 + 29 * j, 6),
+                    kTileColours[(i + 2 * j) % 4]);
+    Flower(im, 94, 94, 13, {1, 1, 1});
+    return im;
+}
+
+Image TileGarden() {
+    Image im(kArtW, kArtH);
+    Sky(im, {0.55, 0.82, 1}, {0.85, 0.95, 1});
+    im.Draw(Circle(330, 40, 26), {1, 0.9, 0.45});
+    im.Draw(Union(Circle(80, 250, 170), Circle(320, 270, 160)), {0.36, 0.7, 0.32});
+    im.Draw(Rect(0, 170, kArtW, kArtH), {0.3, 0.62, 0.28});
+    // The board: a grid of tiles, three alike lit in a row.
+    im.Draw(RoundRect(102, 52, 282, 232, 14), {0.46, 0.3, 0.18});
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            double x = 112 + 42 * i, y = 62 + 42 * j;
+            bool match = j == 1 && i < 3;
+            im.Draw(RoundRect(x, y, x + 36, y + 36, 7),
+                    match ? kTileColours[1] : kTileColours[(i * 3 + j) % 4]);
+            im.Draw(RoundRect(x + 5, y + 4, x + 31, y + 12, 4), {1, 1, 1, 0.35});
+        }
+    for (int i = 0; i < 3; ++i) im.Draw(Star(130 + 42 * i, 122, 10, 4), {1, 1, 1, 0.9});
+    Flower(im, 44, 190, 14, {0.96, 0.45, 0.6});
+    Flower(im, 330, 200, 16, {1, 1, 1});
+    Flower(im, 356, 160, 10, {0.98, 0.76, 0.22});
+    im.Draw(Capsule({44, 204}, {44, 236}, 3), {0.2, 0.5, 0.2});
+    im.Draw(Capsule({330, 216}, {330, 240}, 3), {0.2, 0.5, 0.2});
+    return im;
+}
+
+Image OrbitMinerIcon() {
+    Image im(kIcon, kIcon);
+    AppIcon(im, {0.3, 0.2, 0.55}, {0.08, 0.05, 0.2});
+    im.Draw(Circle(58, 70, 30), {0.95, 0.6, 0.3});
+    im.Draw(Circle(50, 62, 9), {0.8, 0.45, 0.2});
+    im.Draw(Minus(Turn(Ring(58, 70, 38, 44), 58, 70, -20), Rect(28, 40, 88, 70)), {0.8, 0.85, 1});
+    im.Draw(Turn(RoundRect(86, 22, 104, 52, 7), 95, 37, 35), {0.92, 0.92, 0.96});
+    im.Draw(Turn(Polygon({{88, 52}, {102, 52}, {95, 64}}), 95, 37, 35), {1, 0.5, 0.2});
+    for (auto [x, y] : {std::pair{22.0, 24.0}, {106.0, 100.0}, {30.0, 108.0}})
+        im.Draw(Star(x, y, 5, 4), kWhite);
+    return im;
+}
+
+Image OrbitMiner() {
+    Image im(kArtW, kArtH);
+    Sky(im, {0.06, 0.04, 0.16}, {0.22, 0.12, 0.4});
+    const P stars[] = {{20, 30}, {70, 80}, {150, 20}, {220, 60}, {300, 24}, {360, 90}, {40, 200}, {260, 210}};
+    for (const P& p : stars) im.Draw(Star(p.x, p.y, 4, 4), {1, 1, 1, 0.9});
+    im.Draw(Circle(310, 190, 90), {0.9, 0.55, 0.3});
+    im.Draw(Circle(280, 160, 22), {0.78, 0.42, 0.2});
+    im.Draw(Circle(340, 220, 14), {0.78, 0.42, 0.2});
+    // The belt: rocks with ore.
+    for (int k = 0; k < 7; ++k) {
+        double x = 30 + 42 * k, y = 150 - 14 * std::sin(k * 0.9);
+        im.Draw(Polygon({{x - 16, y}, {x - 6, y - 14}, {x + 12, y - 10}, {x + 16, y + 6}, {x, y + 14}}),
+                {0.45, 0.4, 0.5});
+        im.Draw(Circle(x + 3, y - 2, 4), k % 2 ? Rgba{0.3, 0.95, 0.85} : Rgba{1, 0.85, 0.3});
+    }
+    // The miner ship with its drill on a rock.
+    im.Draw(RoundRect(110, 70, 190, 110, 18), {0.9, 0.92, 0.96});
+    im.Draw(Circle(168, 90, 10), {0.35, 0.75, 1});
+    im.Draw(Polygon({{110, 80}, {92, 70}, {92, 110}, {110, 100}}), {1, 0.5, 0.2});
+    im.Draw(Polygon({{150, 110}, {160, 110}, {155, 134}}), {0.75, 0.75, 0.8});
+    return im;
+}
+
+Image TinyChefRushIcon() {
+    Image im(kIcon, kIcon);
+    AppIcon(im, {1, 0.66, 0.3}, {0.86, 0.36, 0.12});
+    im.Draw(Union(Union(Circle(46, 50, 18), Circle(64, 40, 20)), Circle(82, 50, 18)), kWhite);
+    im.Draw(RoundRect(44, 52, 84, 80, 4), kWhite);
+    im.Draw(Rect(44, 72, 84, 76), {0.9, 0.85, 0.8});
+    im.Draw(Circle(64, 98, 16), {1, 0.85, 0.65});
+    im.Draw(Circle(58, 96, 2.5), {0.2, 0.15, 0.1});
+    im.Draw(Circle(70, 96, 2.5), {0.2, 0.15, 0.1});
+    return im;
+}
+
+Image TinyChefRush() {
+    Image im(kArtW, kArtH);
+    Sky(im, {1, 0.92, 0.78}, {1, 0.8, 0.6});
+    for (int i = 0; i < 8; ++i) im.Draw(Rect(48 * i, 0, 48 * i + 24, 120), {1, 1, 1, 0.25});
+    im.Draw(Rect(0, 150, kArtW, kArtH), {0.62, 0.38, 0.22});
+    im.Draw(Rect(0, 146, kArtW, 156), {0.78, 0.52, 0.32});
+    // A burger, a pot steaming and a pan.
+    im.Draw(Intersect(Circle(90, 126, 44), Rect(40, 80, 140, 126)), {0.9, 0.6, 0.25});
+    im.Draw(Rect(48, 126, 132, 134), {0.35, 0.75, 0.3});
+    im.Draw(RoundRect(46, 134, 134, 146, 4), {0.5, 0.25, 0.15});
+    im.Draw(RoundRect(50, 146, 130, 156, 5), {0.9, 0.6, 0.25});
+    for (double x : {72.0, 90.0, 108.0}) im.Draw(Circle(x, 102, 2.5), {1, 0.95, 0.8});
+    im.Draw(RoundRect(180, 96, 262, 150, 8), {0.55, 0.58, 0.65});
+    im.Draw(Rect(174, 96, 268, 104), {0.7, 0.73, 0.8});
+    for (double x : {200.0, 222.0, 244.0}) im.Draw(Capsule({x, 84}, {x + 6, 56}, 5), {1, 1, 1, 0.6});
+    im.Draw(Circle(322, 132, 30), {0.2, 0.2, 0.24});
+    im.Draw(Capsule({350, 132}, {380, 120}, 5), {0.2, 0.2, 0.24});
+    im.Draw(Circle(322, 130, 14), {1, 0.95, 0.85});
+    im.Draw(Circle(322, 130, 6), {1, 0.75, 0.15});
+    im.Draw(Star(40, 40, 14, 5), {1, 0.85, 0.3});
+    im.Draw(Star(344, 40, 10, 5), {1, 0.85, 0.3});
+    return im;
+}
+
+Image WordLanternIcon() {
+    Image im(kIcon, kIcon);
+    AppIcon(im, {0.3, 0.5, 0.9}, {0.1, 0.2, 0.5});
+    im.Draw(Circle(64, 66, 34), {1, 0.85, 0.4, 0.35});
+    im.Draw(RoundRect(46, 40, 82, 92, 10), {1, 0.8, 0.3});
+    im.Draw(Rect(42, 36, 86, 42), {0.3, 0.2, 0.15});
+    im.Draw(Rect(42, 90, 86, 96), {0.3, 0.2, 0.15});
+    im.Draw(Ring(64, 30, 6, 9), {0.3, 0.2, 0.15});
+    // A letter A drawn from strokes, glowing inside.
+    im.Draw(Capsule({56, 82}, {64, 52}, 3), {0.45, 0.25, 0.1});
+    im.Draw(Capsule({72, 82}, {64, 52}, 3), {0.45, 0.25, 0.1});
+    im.Draw(Capsule({59, 72}, {69, 72}, 3), {0.45, 0.25, 0.1});
+    return im;
+}
+
+Image WordLantern() {
+    Image im(kArtW, kArtH);
+    Sky(im, {0.06, 0.1, 0.3}, {0.2, 0.32, 0.62});
+    for (const P& p : {P{30, 30}, P{90, 60}, P{330, 40}, P{280, 90}, P{360, 130}})
+        im.Draw(Star(p.x, p.y, 4, 4), {1, 1, 1, 0.85});
+    im.Draw(Rect(0, 200, kArtW, kArtH), {0.08, 0.14, 0.3});
+    // The lantern's glow over a row of letter tiles.
+    im.Draw(Circle(192, 86, 70), {1, 0.85, 0.4, 0.18});
+    im.Draw(Circle(192, 86, 46), {1, 0.85, 0.4, 0.25});
+    im.Draw(RoundRect(170, 56, 214, 118, 12), {1, 0.8, 0.3});
+    im.Draw(Rect(164, 50, 220, 58), {0.3, 0.2, 0.15});
+    im.Draw(Rect(164, 116, 220, 124), {0.3, 0.2, 0.15});
+    im.Draw(Ring(192, 42, 7, 11), {0.3, 0.2, 0.15});
+    for (int i = 0; i < 5; ++i) {
+        double x = 82 + 46 * i;
+        im.Draw(RoundRect(x, 152, x + 38, 190, 6), {0.96, 0.9, 0.76});
+        im.Draw(RoundRect(x + 4, 184, x + 34, 190, 3), {0.8, 0.7, 0.5});
+    }
+    // W, O, R, D, S in strokes.
+    const Rgba ink{0.25, 0.2, 0.35};
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        im.Draw(Capsule({x0, y0}, {x1, y1}, 2.6), ink);
+    };
+    line(90, 160, 95, 180), line(95, 180, 101, 166), line(101, 166, 107, 180), line(107, 180, 112, 160);
+    im.Draw(Ring(147, 170, 6, 11), ink);
+    line(186, 160, 186, 181), line(186, 160, 195, 163), line(195, 163, 195, 170), line(195, 170, 186, 171),
+        line(188, 171, 197, 181);
+    line(232, 160, 232, 181), line(232, 160, 240, 164), line(240, 164, 243, 170), line(243, 170, 240, 177),
+        line(240, 177, 232, 181);
+    line(288, 162, 278, 164), line(278, 164, 279, 170), line(279, 170, 288, 172), line(288, 172, 289, 178),
+        line(289, 178, 278, 180);
+    return im;
+}
+
 // ---- flags (96 x 64) ----
 
 constexpr int kFW = 96, kFH = 64;
@@ -923,6 +1115,8 @@ int main(int argc, char** argv) {
     fs::create_directories(flags, ec);
     fs::path skins = sprites / "Skins";
     fs::create_directories(skins, ec);
+    fs::path ads = sprites / "Ads";
+    fs::create_directories(ads, ec);
 
     const std::vector<Entry> icons = {
         {"Bomb", Bomb},
@@ -1047,6 +1241,12 @@ int main(int argc, char** argv) {
         {"VI", FlagVI},
         {"ZH", FlagZH},
     };
+    const std::vector<Entry> adPictures = {
+        {"TileGarden", TileGarden},     {"TileGardenIcon", TileGardenIcon},
+        {"OrbitMiner", OrbitMiner},     {"OrbitMinerIcon", OrbitMinerIcon},
+        {"TinyChefRush", TinyChefRush}, {"TinyChefRushIcon", TinyChefRushIcon},
+        {"WordLantern", WordLantern},   {"WordLanternIcon", WordLanternIcon},
+    };
     const std::vector<Entry> skinPictures = {
         {"Pilot", SkinPilot}, {"Robot", SkinRobot},   {"Astro", SkinAstro},
         {"Cat", SkinCat},     {"Viking", SkinViking},
@@ -1056,6 +1256,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gen_sprites: cannot write Shirt\n");
         ++failures;
     }
+    for (const Entry& e : adPictures)
+        if (!e.make().Save(ads / (e.name + ".png"))) {
+            std::fprintf(stderr, "gen_sprites: cannot write advert %s\n", e.name.c_str());
+            ++failures;
+        }
     for (const Entry& e : skinPictures)
         if (!e.make().Save(skins / (e.name + ".png"))) {
             std::fprintf(stderr, "gen_sprites: cannot write skin %s\n", e.name.c_str());

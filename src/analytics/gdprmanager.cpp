@@ -13,28 +13,31 @@ using namespace platform;
 GdprManager::GdprManager() {
     // The ad-mediation and attribution partners whose policies the player can read. Their pages are
     // content of the store listing; the addresses here are the studio's partner pages.
-    const char* const partners[][2] = {
-        {"Ad mediation", "mediation"},
-        {"Attribution (primary)", "attribution-primary"},
-        {"Attribution (secondary)", "attribution-secondary"},
-        {"Analytics", "analytics"},
-        {"Social network", "social"},
-        {"Ad network A", "network-a"},
-        {"Ad network B", "network-b"},
-        {"Ad network C", "network-c"},
-        {"Ad network D", "network-d"},
-        {"Ad network E", "network-e"},
-        {"Ad network F", "network-f"},
-        {"Ad network G", "network-g"},
-        {"Ad network H", "network-h"},
-        {"Ad network I", "network-i"},
-        {"Ad network J", "network-j"},
-        {"Crash reports", "crash-reports"},
-        {"Cloud hosting", "hosting"},
-        {"Customer support", "support"},
+    // The companies are made up, as the simulated services are; the first three ad networks are the ones
+    // the simulated mediation reports impressions from (assets/Services/AdMediation.json).
+    const char* const partners[][3] = {
+        {"Tallowmere", "tallowmere", "GDPR_ROLE_MEDIATION"},
+        {"Cindervale Labs", "cindervale", "GDPR_ROLE_ATTRIBUTION"},
+        {"Mossgate Measure", "mossgate", "GDPR_ROLE_ATTRIBUTION"},
+        {"Harlowfield Insights", "harlowfield", "GDPR_ANALYTICS_LABEL"},
+        {"Chatterwick", "chatterwick", "GDPR_ROLE_SOCIAL"},
+        {"Quillfern Media", "quillfern", "GDPR_ROLE_AD_NETWORK"},
+        {"Brackenfold Ads", "brackenfold", "GDPR_ROLE_AD_NETWORK"},
+        {"Saltmarsh Digital", "saltmarsh", "GDPR_ROLE_AD_NETWORK"},
+        {"Corvane Mobile", "corvane", "GDPR_ROLE_AD_NETWORK"},
+        {"Oakhaven Reach", "oakhaven", "GDPR_ROLE_AD_NETWORK"},
+        {"Amberwick Ads", "amberwick", "GDPR_ROLE_AD_NETWORK"},
+        {"Fennimore Media", "fennimore", "GDPR_ROLE_AD_NETWORK"},
+        {"Larkspire Network", "larkspire", "GDPR_ROLE_AD_NETWORK"},
+        {"Thistledown Ads", "thistledown", "GDPR_ROLE_AD_NETWORK"},
+        {"Wrenbury Mobile", "wrenbury", "GDPR_ROLE_AD_NETWORK"},
+        {"Stackmere", "stackmere", ""},
+        {"Nimbuscove Hosting", "nimbuscove", ""},
+        {"Helpwick", "helpwick", ""},
     };
-    for (auto& [label, slug] : partners)
-        privacies.push_back({label, std::string("https://privacy.varnholt.example/partners/") + slug, true});
+    for (auto& [label, slug, role] : partners)
+        privacies.push_back(
+            {label, std::string("https://privacy.varnholt.example/partners/") + slug, true, role});
     // The last three process data for the studio alone and have no partner page of their own.
     for (size_t i = privacies.size() - 3; i < privacies.size(); ++i) privacies[i].display = false;
 }
@@ -66,7 +69,9 @@ void GdprManager::Awake() {
     // Translations bring the placeholder back: put the name in again after every language switch.
     if (auto* vh = vhManager(); vh && vh->i18nManager)
         vh->i18nManager->onChange.AddListener([self] {
-            if (self) self->ApplyGameName();
+            if (!self) return;
+            self->ApplyGameName();
+            self->TranslateRoles();
         });
 }
 
@@ -83,6 +88,11 @@ void GdprManager::InitPrivacies() {
             rt->SetAnchoredPosition({shown % 2 == 0 ? -250.f : 250.f, 420.f - 120.f * float(shown / 2)});
         ++shown;
         if (auto* t = b->GetComponentInChildren<Text>(true)) t->SetText(p.label);
+        if (Transform* role = b->transform()->Find("Role"))
+            if (auto* t = role->gameObject()->GetComponent<Text>()) {
+                _roles.push_back({t, p.role});
+                t->SetText("");
+            }
         if (auto* button = b->GetComponent<Button>()) {
             std::string link = p.link;
             button->onClick.AddListener([link] { Browser::OpenURL(link); });
@@ -90,7 +100,13 @@ void GdprManager::InitPrivacies() {
     }
 }
 
+void GdprManager::TranslateRoles() {
+    for (auto& [text, key] : _roles)
+        if (text) text->SetText(key.empty() ? std::string() : I18nManager::Tr(key));
+}
+
 void GdprManager::Show(std::function<void()> action) {
+    TranslateRoles();
     auto* vh = vhManager();
     if (vh && vh->dataManager) {
         if (togAnalytics) togAnalytics->SetIsOnWithoutNotify(vh->dataManager->GetGdprAnalytics());

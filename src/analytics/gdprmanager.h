@@ -15,9 +15,10 @@ namespace Varnholt::GameUtils {
 class GdprManager : public BaseManager {
   public:
     struct Privacy {
-        std::string label;
+        std::string label;  // the partner's name, the same in every language
         std::string link;
         bool display = true;
+        std::string role;  // the localisation key of what the partner does for the game, shown under its name
     };
 
     platform::Ref<platform::GameObject> canvas;
@@ -45,7 +46,10 @@ class GdprManager : public BaseManager {
   private:
     void Close();
     void ApplyGameName();
+    // Writes each partner's role in the current language (at the screen's opening and at each switch).
+    void TranslateRoles();
     std::function<void()> _action;
+    std::vector<std::pair<platform::Ref<platform::Text>, std::string>> _roles;
 };
 
 }  // namespace Varnholt::GameUtils

@@ -452,6 +452,41 @@ TEST_F(SettingsTest, TheVersionLabelAndItsDoubleTap) {
     }
 }
 
+// The partners read as companies do: each name (the same in every language) over what the partner does for
+// the game in the player's language, kept right through language switches while the screen is open.
+TEST_F(SettingsTest, EveryPartnerShowsItsNameOverItsRoleInEveryLanguage) {
+    StartRun();
+    ASSERT_TRUE(RunUntil([] { return AAdMediationService::Get().IsInitialized(); }, 5.f));
+    OpenSettings();
+    Tap("bDataPrivacy");
+    Tap("bS1No");
+    std::vector<GdprManager::Privacy> shown;
+    for (const auto& p : gdpr()->privacies)
+        if (p.display) shown.push_back(p);
+    const auto& buttons = gdpr()->gridPrivacies->transform()->children();
+    ASSERT_EQ(buttons.size(), shown.size());
+    std::set<std::string> languages, names;
+    for (int i = 0; i < 10; ++i) {
+        const std::string lang = i18n()->GetLanguage();
+        languages.insert(lang);
+        SCOPED_TRACE(lang);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            Text* name = buttons[k]->Find("Label")->gameObject()->GetComponent<Text>();
+            Text* role = buttons[k]->Find("Role")->gameObject()->GetComponent<Text>();
+            EXPECT_EQ(name->text(), shown[k].label) << "a company's name is not translated";
+            names.insert(name->text());
+            ASSERT_FALSE(shown[k].role.empty()) << shown[k].label;
+            EXPECT_EQ(role->text(), i18n()->i18NResourcesManager->GetString(shown[k].role, lang))
+                << shown[k].label;
+            EXPECT_NE(role->text(), shown[k].role) << "a translation, not its key";
+        }
+        i18n()->NextLanguages();
+        Frames(1);
+    }
+    EXPECT_EQ(languages.size(), 10u);
+    EXPECT_EQ(names.size(), shown.size()) << "no two partners share a name";
+}
+
 TEST_F(SettingsTest, TheConsentScreenStepsStoreTheAnswersAndTellTheAdService) {
     StartRun();
     ASSERT_TRUE(RunUntil([] { return AAdMediationService::Get().IsInitialized(); }, 5.f));

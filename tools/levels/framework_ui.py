@@ -103,11 +103,18 @@ def settings_panel():
 
 
 def privacy_button():
+    """One partner: its name (a company's, the same in every language) and under it what it does for the
+    game, both written by the code."""
     return obj("BPrivacy", layer=5, components=[rect((0, 0), (460, 110)), image(SLATE, "Sprites/Panel"),
                                                 comp("Button")],
                children=[obj("Label", layer=5, components=[
-                   rect((0, 0), (430, 100)),
-                   comp("Text", text="", fontSize=38, color=WHITE, alignment="MiddleCenter", raycastTarget=False)])])
+                   rect((0, 16), (430, 56)),
+                   comp("Text", text="", fontSize=36, color=WHITE, alignment="MiddleCenter", bold=True,
+                        raycastTarget=False)]),
+                         obj("Role", layer=5, components=[
+                   rect((0, -26), (430, 42)),
+                   comp("Text", text="", fontSize=30, color="#C8D2E4", alignment="MiddleCenter",
+                        raycastTarget=False)])])
 
 
 def toggle_row(name, key, y):

@@ -24,18 +24,41 @@ uint64_t g_seed = 0;
 constexpr const char* kService = "ad-mediation";
 constexpr float kInitSeconds = 0.2f;
 
-// A fictional creative: what the ad card and the banner strip show.
+// A made-up game's advert: what the ad card and the banner strip show (its key art and store icon are
+// drawn by tools/gen_sprites.cpp).
 struct Creative {
     const char* title;
     const char* tagline;
+    const char* rating;
     Color color;
     const char* art;
+    const char* icon;
 };
 const Creative kCreatives[] = {
-    {"TILE GARDEN", "Match three. Grow a garden.", {0.24f, 0.62f, 0.36f, 1}, "Sprites/Star"},
-    {"ORBIT MINER", "Dig the asteroid belt!", {0.42f, 0.3f, 0.72f, 1}, "Sprites/Circle"},
-    {"TINY CHEF RUSH", "Serve 100 hungry customers", {0.9f, 0.5f, 0.18f, 1}, "Sprites/Coin"},
-    {"WORD LANTERN", "Light up your vocabulary", {0.2f, 0.44f, 0.8f, 1}, "Sprites/Square"},
+    {"TILE GARDEN",
+     "Match three. Grow a garden.",
+     "\u2605\u2605\u2605\u2605\u2605  4.8",
+     {0.24f, 0.62f, 0.36f, 1},
+     "Sprites/Ads/TileGarden",
+     "Sprites/Ads/TileGardenIcon"},
+    {"ORBIT MINER",
+     "Dig the asteroid belt!",
+     "\u2605\u2605\u2605\u2605\u2606  4.4",
+     {0.42f, 0.3f, 0.72f, 1},
+     "Sprites/Ads/OrbitMiner",
+     "Sprites/Ads/OrbitMinerIcon"},
+    {"TINY CHEF RUSH",
+     "Serve 100 hungry customers",
+     "\u2605\u2605\u2605\u2605\u2605  4.7",
+     {0.9f, 0.5f, 0.18f, 1},
+     "Sprites/Ads/TinyChefRush",
+     "Sprites/Ads/TinyChefRushIcon"},
+    {"WORD LANTERN",
+     "Light up your vocabulary",
+     "\u2605\u2605\u2605\u2605\u2606  4.5",
+     {0.2f, 0.44f, 0.8f, 1},
+     "Sprites/Ads/WordLantern",
+     "Sprites/Ads/WordLanternIcon"},
 };
 constexpr int kCreativeCount = int(sizeof kCreatives / sizeof kCreatives[0]);
 
@@ -124,7 +147,7 @@ void ReadSettingsFile(SimulatedAdSettings& s) {
     }
     s.fill = std::clamp(s.fill, 0.f, 1.f);
     s.latency = std::max(0.f, s.latency);
-    if (s.networks.empty()) s.networks.push_back("Northwind Exchange");
+    if (s.networks.empty()) s.networks.push_back("Quillfern Media");
 }
 
 }  // namespace
@@ -467,7 +490,11 @@ GameObject* SimulatedAdService::Overlay() {
         Place("AdBadge", strip->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {30, 0}, {110, 70});
     AddImage(badge, {1, 0.8f, 0.2f, 1}, "Sprites/Panel", false);
     AddText(Fill("Label", badge->transform()), "AD", 44, {0.1f, 0.1f, 0.1f, 1}, true);
-    GameObject* label = Place("Text", strip->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {70, 0}, {-200, -20});
+    _bannerIcon =
+        AddImage(Place("Icon", strip->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {160, 0}, {160, 160}),
+                 white, "", false);
+    GameObject* label =
+        Place("Text", strip->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {170, 0}, {-380, -20});
     _bannerText = AddText(label, "", 46, white, true);
     _bannerStrip = strip;
 
@@ -481,12 +508,17 @@ GameObject* SimulatedAdService::Overlay() {
     AddImage(card, white);
     card->AddComponent<EventTrigger>();
     _card = card;
-    AddImage(Centered("Art", card->transform(), {0, 330}, {560, 560}), {1, 1, 1, 0.9f}, "Sprites/Star",
-             false);
-    _cardTitle = AddText(Centered("Title", card->transform(), {0, -150}, {1000, 160}), "", 92, white, true);
-    _cardTagline = AddText(Centered("Tagline", card->transform(), {0, -300}, {1000, 100}), "", 56, white);
-    GameObject* install = Centered("bAdInstall", card->transform(), {0, -620}, {640, 200});
-    AddImage(install, {1, 1, 1, 1}, "Sprites/Panel");
+    // Key art across the top, then the store listing: icon, name, rating, tagline.
+    AddImage(Centered("Art", card->transform(), {0, 470}, {1000, 625}), white, "", false);
+    AddImage(Centered("Icon", card->transform(), {0, -20}, {230, 230}), white, "", false);
+    _cardTitle = AddText(Centered("Title", card->transform(), {0, -210}, {1000, 130}), "", 88, white, true);
+    _cardRating =
+        AddText(Centered("Rating", card->transform(), {0, -310}, {1000, 80}), "", 54, {1, 0.86f, 0.3f, 1});
+    _cardTagline = AddText(Centered("Tagline", card->transform(), {0, -400}, {1000, 90}), "", 54, white);
+    GameObject* install = Centered("bAdInstall", card->transform(), {0, -660}, {640, 200});
+    Image* face = AddImage(install, {1, 1, 1, 1}, "Sprites/Panel");
+    face->type = Image::Type::Sliced;  // a rounded button, not the panel stretched into an oval
+    face->border = glm::vec4(24);
     AddText(Fill("Label", install->transform()), "PLAY FREE", 72, {0.12f, 0.12f, 0.16f, 1}, true);
     install->AddComponent<Button>()->onClick.AddListener([this] {
         if (!_showing) return;
@@ -524,8 +556,11 @@ void SimulatedAdService::ShowCard(const Slot& slot) {
     if (_card) {
         if (Transform* art = _card->transform()->Find("Art"))
             art->gameObject()->GetComponent<Image>()->sprite = c.art;
+        if (Transform* icon = _card->transform()->Find("Icon"))
+            icon->gameObject()->GetComponent<Image>()->sprite = c.icon;
     }
     if (_cardTitle) _cardTitle->SetText(c.title);
+    if (_cardRating) _cardRating->SetText(c.rating);
     if (_cardTagline) _cardTagline->SetText(c.tagline);
     UpdateOverlay();
 }
@@ -541,6 +576,7 @@ void SimulatedAdService::UpdateOverlay() {
         if (_bannerText && bannerShowing()) {
             const Creative& c = kCreatives[CreativeIndex(_banner.info)];
             _bannerText->SetText(std::string(c.title) + "  -  PLAY FREE");
+            if (_bannerIcon) _bannerIcon->sprite = c.icon;
             _bannerStrip->GetComponent<Image>()->color = {c.color.r * 0.6f, c.color.g * 0.6f,
                                                           c.color.b * 0.6f, 1};
         }

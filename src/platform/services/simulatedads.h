@@ -28,6 +28,7 @@ namespace platform {
 
 class GameObject;
 class Text;
+class Image;
 
 struct SimulatedAdSettings {
     enum class Fail { None, NoFill, LoadError, Display };
@@ -40,7 +41,7 @@ struct SimulatedAdSettings {
     float bannerRefreshSeconds = 30;
     std::string countryCode = "FR";
     bool consentDialogApplies = true;
-    std::vector<std::string> networks{"Northwind Exchange", "Pebble Ads", "Lumen Network"};
+    std::vector<std::string> networks{"Quillfern Media", "Brackenfold Ads", "Saltmarsh Digital"};
     // Revenue of one impression, US dollars, drawn uniformly in [min, max].
     double bannerRevenueMin = 0.00002, bannerRevenueMax = 0.00009;
     double interstitialRevenueMin = 0.002, interstitialRevenueMax = 0.012;
@@ -144,7 +145,8 @@ class SimulatedAdService final : public AAdMediationService, public ISystem {
     std::vector<std::function<void()>> _pending;
 
     Ref<GameObject> _overlay, _fullscreen, _bannerStrip, _close, _skip;
-    Ref<Text> _countdownText, _cardTitle, _cardTagline, _bannerText;
+    Ref<Text> _countdownText, _cardTitle, _cardRating, _cardTagline, _bannerText;
+    Ref<Image> _bannerIcon;
     Ref<GameObject> _card;
 };
 
