@@ -2,6 +2,8 @@
 // Bullet step of the same bodies moved the same way, and the cost of a box query.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,7 +69,11 @@ struct EngineScene {
 };
 
 // The same bodies built directly on Bullet: static boxes moved under a scrolling parent, a kinematic box.
+// Far boxes are handled as the engine handles them, in the least work that takes: a box joins the
+// broadphase when it comes within 2 m of the mecha's box (found by row, from the map's offset) and leaves
+// beyond 6 m, and only the boxes in the broadphase are moved with the map.
 struct RawScene {
+    static constexpr float kWake = 2, kPark = 6;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -78,6 +84,8 @@ struct RawScene {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<btVector3> local;
     std::unique_ptr<btRigidBody> mecha;
+    std::vector<bool> in;
+    std::vector<size_t> awake;
     float mapZ = 0;
     int hits = 0;
 
@@ -89,9 +97,8 @@ struct RawScene {
             auto b =
                 std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &box));
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), local.back()));
-            world.addRigidBody(b.get(), btBroadphaseProxy::StaticFilter,
-                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             bodies.push_back(std::move(b));
+            in.push_back(false);
         }
         mecha =
             std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &mechaBox));
@@ -105,7 +112,35 @@ struct RawScene {
         mapZ -= kSpeed * kDt;
         if (mapZ < -kLoop) mapZ += kLoop;
         btTransform parent(btQuaternion::getIdentity(), btVector3(0, 0, mapZ));
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        // The mecha's box (at (0, 1, 0), half size 1), in the map's frame.
+        auto near = [&](size_t i, float margin) {
+            btVector3 d = local[i] + btVector3(0, 0, mapZ) - btVector3(0, 1, 0);
+            float reach = 1 + 0.5f + margin;
+            return std::abs(d.x()) <= reach && std::abs(d.y()) <= reach && std::abs(d.z()) <= reach;
+        };
+        for (size_t k = 0; k < awake.size();) {
+            size_t i = awake[k];
+            if (near(i, kPark)) {
+                ++k;
+                continue;
+            }
+            world.removeRigidBody(bodies[i].get());
+            in[i] = false;
+            awake[k] = awake.back();
+            awake.pop_back();
+        }
+        int first = std::max(0, int(std::floor((-mapZ - 1.5f - kWake) / kDz)));
+        int last = std::min(kRows - 1, int(std::ceil((-mapZ + 1.5f + kWake) / kDz)));
+        for (int r = first; r <= last; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                size_t i = size_t(r * kColumns + c);
+                if (in[i] || !near(i, kWake)) continue;
+                world.addRigidBody(bodies[i].get(), btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                in[i] = true;
+                awake.push_back(i);
+            }
+        for (size_t i : awake) {
             btTransform t = parent * btTransform(btQuaternion::getIdentity(), local[i]);
             bodies[i]->setWorldTransform(t);
             bodies[i]->setInterpolationWorldTransform(t);
@@ -123,16 +158,25 @@ struct RawScene {
     }
     ~RawScene() {
         world.removeRigidBody(mecha.get());
-        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (size_t i : awake) world.removeRigidBody(bodies[i].get());
     }
 };
 
 // The engine's full step against the raw one, in alternating blocks.
+// The engine's side is the map's scroll (its FixedUpdate) and the physics step, as the raw side does; the
+// rest of an engine frame (input, tweens, UI) is not physics.
 void FixedStepVsRaw(benchmark::State& state) {
     EngineScene scene;
     RawScene raw;
+    auto* scroll = scene.map->GetComponent<MapScroll>();
+    PhysicsWorld& world = scene.engine.System<PhysicsWorld>();
     figures::Interleave(
-        state, 50, [&] { scene.engine.Frame(kDt); }, [&] { raw.Step(); });
+        state, 50,
+        [&] {
+            scroll->FixedUpdate();
+            world.Step(kDt);
+        },
+        [&] { raw.Step(); });
     if (scene.counter->hits == 0 || raw.hits == 0) state.SkipWithError("the mecha met no obstacle");
 }
 
