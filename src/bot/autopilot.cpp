@@ -78,7 +78,9 @@ void AutoPilot::ReadScene() {
     glm::vec3 m = map->transform()->position();
     _p = -m.x;
     _mapY = m.y;
-    _speed = std::max(1.f, player->speedMecha);
+    // A person charging judges the rows after the cluster at the map's own speed and lets go once they can be
+    // passed round: at the charge's speed every row looks out of reach, and it would be held to the end.
+    _speed = std::max(1.f, _human && _charging ? player->speedMap : player->speedMecha);
     float horizon = _speed * kHorizonSeconds + 20;
     _sense.Read(map, m.x, player->mecha() ? player->mecha()->gameObject() : nullptr);
     for (Collider* c : map->GetComponentsInChildren<Collider>()) {

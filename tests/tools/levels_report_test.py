@@ -12,7 +12,7 @@ import unittest
 
 ROOT, BUILD = sys.argv.pop(1), sys.argv.pop(1)
 SCRIPT = os.path.join(ROOT, "scripts", "levels-report")
-LINE = re.compile(r"^(\w+) win (\d\.\d\d) median (\d+\.\ds|-)$")
+LINE = re.compile(r"^(\w+) win (\d\.\d\d) median (\d+\.\ds|-) shortest (\d+\.\ds|-)$")
 
 
 class LevelsReport(unittest.TestCase):
@@ -27,9 +27,10 @@ class LevelsReport(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             lines = r.stdout.splitlines()
             self.assertEqual([LINE.match(l).group(1) if LINE.match(l) else l for l in lines], ["Map0", "Boss0"])
-            rate, median = LINE.match(lines[0]).group(2, 3)
+            rate, median, shortest = LINE.match(lines[0]).group(2, 3, 4)
             self.assertEqual(rate, "1.00", "the human model wins the first level")
             self.assertGreater(float(median[:-1]), 25, "and it takes a while")
+            self.assertLessEqual(float(shortest[:-1]), float(median[:-1]), "the quickest win is the median or less")
             with open(png, "rb") as f:
                 head = f.read(8)
             self.assertEqual(head, b"\x89PNG\r\n\x1a\n")

@@ -2,11 +2,12 @@
 """How hard each map is for a person: plays every normal map and every boss map with the human-model bot
 (--bot human) over SEEDS seeds, one level a run, in parallel processes, prints one line a map
 
-    Map0 win 0.95 median 58.1s
+    Map0 win 0.95 median 58.1s shortest 49.0s
 
-(the share of runs won and the median time of the runs won; "-" when none was won), and writes a plot of
-both by level to levels-report.png (or --png FILE). Each run starts at its map with no ads, so no bonus is
-offered: each map is judged as it stands. A boss map is played as the sixth level.
+(the share of runs won, the median time of the runs won and the quickest of them; "-" when none was won),
+and writes a plot of both rate and median by level to levels-report.png (or --png FILE). Each run starts
+at its map with no ads, so no bonus is offered: each map is judged as it stands. A boss map is played as
+the sixth level.
 
     python3 tools/levels/levels_report.py BUILD/cockpit-rush [SEEDS] [--jobs N] [--png FILE] [--maps A,B]
 
@@ -58,7 +59,9 @@ def report_line(name, results):
     won = [t for w, t in results if w]
     rate = len(won) / len(results) if results else 0
     median = "%.1fs" % statistics.median(won) if won else "-"
-    return "%s win %.2f median %s" % (name, rate, median), rate, (statistics.median(won) if won else None)
+    shortest = "%.1fs" % min(won) if won else "-"
+    line = "%s win %.2f median %s shortest %s" % (name, rate, median, shortest)
+    return line, rate, (statistics.median(won) if won else None)
 
 
 def plot(rows, path):
