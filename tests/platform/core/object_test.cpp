@@ -36,6 +36,9 @@ TEST(RefIdentity, AnObjectAtADeadOnesAddressIsAnotherObject) {
 // The test build keeps assertions: using a Ref whose object is gone stops the program where it happened
 // instead of reading through a null pointer somewhere later.
 TEST(RefDeathTest, DereferencingAnEmptyRefStopsTheProgram) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "a Release build drops its assertions; the test build (RelWithDebInfo) keeps them";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto* object = new Object();
     Ref<Object> ref(object);
