@@ -43,7 +43,7 @@ target_link_options(cockpit-rush PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cockpit_http_done,_cockpit_state_json"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cockpit_http_done,_cockpit_state_json,_cockpit_control_at"
   "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8"
   # The assets are packed into one file the page loads before the game starts, at the path the game
   # looks for them (assets/ beside the program): the source assets and the generated ones merged.

@@ -55,6 +55,20 @@ def state(page):
     return json.loads(page.evaluate("UTF8ToString(Module._cockpit_state_json())"))
 
 
+def control_at(page, name):
+    """The centre of the game's control `name` in the viewport's CSS pixels (the game says where it is in
+    the canvas's pixels, y up), or None when it is not up."""
+    return page.evaluate(f"""(() => {{
+        const name = {json.dumps(name)}, size = Module.lengthBytesUTF8(name) + 1, p = Module._malloc(size);
+        Module.stringToUTF8(name, p, size);
+        const at = JSON.parse(Module.UTF8ToString(Module._cockpit_control_at(p)));
+        Module._free(p);
+        if (!at) return null;
+        const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+        return [r.left + at[0] / c.width * r.width, r.top + (1 - at[1] / c.height) * r.height];
+    }})()""")
+
+
 def first_frame_ms(page):
     texts = page.wait_for(lambda t: any("first frame at" in x for x in t), 120, "the first frame")
     line = next(x for x in texts if "first frame at" in x)
@@ -116,9 +130,11 @@ try:
         s = state(page)
         check(s.get("state") == "Home" and s.get("level") == 1,
               f"a first visit opens Home at level 1 ({s.get('state')}, level {s.get('level')})")
-        # The PLAY button spans the lower middle of a portrait screen (home.png); a tap is down and up.
-        page.touch("touchStart", 195, 680)
-        page.touch("touchEnd", 195, 680)
+        # A tap (down and up) where the game draws its PLAY button.
+        play = control_at(page, "bPlay")
+        check(play is not None and 0 < play[0] < 390 and 0 < play[1] < 844, f"PLAY is on the screen ({play})")
+        page.touch("touchStart", *play)
+        page.touch("touchEnd", *play)
         page.wait_for(lambda t: state(page).get("state") == "Playing", 20, "Playing after a tap on PLAY")
         print("ok   a tap on PLAY starts the level")
         before = state(page)["pilot"]["screen"]
@@ -156,7 +172,7 @@ try:
         check(not errors(page), f"play: no errors on the console {errors(page)[:3]}")
 
     # A desktop's wide window: the game stands as a portrait column in its middle, and the mouse is the
-    # finger (a click on PLAY, at the same place of the column as on the phone).
+    # finger (a click on PLAY).
     with fresh_page(width=1280, height=800, phone=False) as (page, browser):
         page.navigate(server.url("index.html"))
         first_frame_ms(page)
@@ -166,7 +182,9 @@ try:
                             "return [r.left, r.top, r.width, r.height]; })()")
         check(abs(box[2] / box[3] - 540 / 1170) < 0.01 and abs(box[0] + box[2] / 2 - 640) < 2,
               f"a wide window shows a portrait column in its middle ({box})")
-        page.click(box[0] + box[2] * 195 / 390, box[1] + box[3] * 680 / 844)
+        play = control_at(page, "bPlay")
+        check(play is not None and box[0] < play[0] < box[0] + box[2], f"PLAY is inside the column ({play})")
+        page.click(*play)
         page.wait_for(lambda t: state(page).get("state") == "Playing", 20, "Playing after a click on PLAY")
         print("ok   a mouse click on PLAY starts the level")
 

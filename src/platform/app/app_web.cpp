@@ -21,6 +21,7 @@
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/uisystem.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -116,6 +117,17 @@ void App::RunInBrowser() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* cockpit_state_json() {
     if (!platform::g_app || !platform::g_app->window()) return "{}";
     platform::g_state = platform::DumpJson(platform::g_app->DumpState(), -1);
+    return platform::g_state.c_str();
+}
+
+// Where the active control named `name` is (a button's object name, "bPlay"), for the page's tests to
+// touch it: its centre in the canvas's pixels, y up, as "[x, y]"; "null" when no such control is up.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cockpit_control_at(const char* name) {
+    platform::g_state = "null";
+    if (!platform::g_app || !platform::g_app->window() || !name) return platform::g_state.c_str();
+    if (auto* ui = platform::g_app->engine().FindSystem<platform::UISystem>())
+        if (auto at = ui->FindControl(name))
+            platform::g_state = "[" + std::to_string(at->x) + ", " + std::to_string(at->y) + "]";
     return platform::g_state.c_str();
 }
 #endif

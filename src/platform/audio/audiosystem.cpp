@@ -302,8 +302,12 @@ struct AudioSystem::Impl {
     }
 
     // A seek lands inside the clip, at its last sample at the latest: OpenAL refuses an offset at or past
-    // the end (and the browser's throws out of the call).
+    // the end (and the browser's throws out of the call). A source that played to its end is rewound
+    // first, which the browser's needs to seek it at all.
     static void Seek(const Voice& v) {
+        ALint state = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED) alSourceRewind(v.source);
         double last = double(std::max(0, v.clip->samples() - 1)) / double(v.clip->frequency());
         alSourcef(v.source, AL_SEC_OFFSET, float(std::clamp(v.position, 0.0, last)));
     }
