@@ -144,6 +144,11 @@ REAL_BREACHES = [
      "<sqlite3.h> is a dependency header: only platform/data"),
     ("platform/physics/planted.inl", '#include "../../pilot/mecha.h"\n',
      "platform/physics includes the game header pilot/mecha.h", "../../pilot/mecha.h"),
+    # The framework's libraries in their order: framework, then analytics, then ads.
+    ("framework/planted.cpp", '#include "ads/adsmanager.h"\n', "framework may not include ads/",
+     "ads/adsmanager.h: No such file"),
+    ("analytics/planted.cpp", '#include "ads/adsmanager.h"\n', "analytics may not include ads/",
+     "ads/adsmanager.h: No such file"),
     # The check's alone: json.h in the same folder must include the library, and a type is no include.
     ("platform/data/planted.cpp", "#include <nlohmann/json.hpp>\n",
      "only platform/data (in json.h, json_fwd.h) may include it", None),

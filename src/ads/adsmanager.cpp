@@ -1,6 +1,7 @@
 #include "ads/adsmanager.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "analytics/gdprmanager.h"
 #include "analytics/mmpmanager.h"
@@ -435,6 +436,21 @@ std::string AdsManager::GetRewardedKey() const {
 std::string AdsManager::GetBannerKey() const {
     auto* vh = vhManager();
     return vh && vh->vhConfig ? vh->vhConfig->AndroidBanner : std::string();
+}
+
+std::string AdsManager::UnitsReport() const {
+    std::ostringstream s;
+    auto unit = [&](const char* name, const std::string& key, bool ready) {
+        s << name << ": " << (key.empty() ? "not configured" : ready ? "ready" : "loading") << "\n";
+    };
+    unit("interstitial", GetInterstitialKey(), service().IsInterstitialReady(GetInterstitialKey()));
+    unit("rewarded", GetRewardedKey(), service().IsRewardedAdReady(GetRewardedKey()));
+    s << "banner: "
+      << (GetBannerKey().empty() ? "not configured"
+          : bannerHidden()       ? "hidden"
+                                 : "shown")
+      << "\n";
+    return s.str();
 }
 
 void AdsManager::DumpState(Json& dump) const {

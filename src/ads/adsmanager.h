@@ -79,6 +79,9 @@ class AdsManager : public BaseManager {
     std::string GetInterstitialKey() const;
     std::string GetRewardedKey() const;
     std::string GetBannerKey() const;
+    // The settings' debug panel's lines on the ad units: each configured or not, ready or loading, the banner
+    // shown or hidden.
+    std::string UnitsReport() const;
 
     // Revenue reporting: the session record of one paid impression, and the "ad_impression" event with
     // the accumulation of small revenues.

@@ -1,12 +1,10 @@
 // Registered component types of the ads folder and their fields.
-#include "ads/ads.h"
 #include "ads/adsmanager.h"
 #include "platform/data/registry.h"
 #include "platform/ui/graphic.h"
 
 using namespace Varnholt::GameUtils;
 
-PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::Ads) {}
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::AdsManager) {
     type.Base<BaseManager>()
         .Field("isConsentFlowShown", &AdsManager::isConsentFlowShown)

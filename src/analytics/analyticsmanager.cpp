@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <random>
 
-#include "ads/adsmanager.h"
 #include "analytics/abtestingmanager.h"
 #include "analytics/mmpmanager.h"
 #include "analytics/requestmanager.h"
@@ -84,7 +83,7 @@ void AnalyticsManager::Update() {
         return;
     }
     auto* vh = vhManager();
-    bool ad = vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible();
+    bool ad = vh && vh->IsAdOnScreen();
     if (ad) {
         _fpsAdsTime += dt;
         ++_fpsAdsNb;
@@ -144,8 +143,8 @@ void AnalyticsManager::SessionEnd() {
     SessionData& s = GetSession();
     _appData.device_advertising_id = vh && vh->dataManager ? vh->dataManager->GetAdvertisingId() : "";
     s.is_first = vh && vh->IsFirstTimeAppLaunched();
-    s.is_consent_flow_shown = vh && vh->adsManager && vh->adsManager->isConsentFlowShown;
-    s.consent_flow_status = vh && vh->adsManager ? vh->adsManager->consentFlowStatus : 0;
+    s.is_consent_flow_shown = vh && vh->above.consentFlowShown && vh->above.consentFlowShown();
+    s.consent_flow_status = vh && vh->above.consentFlowStatus ? vh->above.consentFlowStatus() : 0;
     s.playtime = GetPlaytime(_sessionPlaytime);
     s.time_load = RoundEven(_timeLoad);
     s.time_ads = RoundEven(_fpsAdsTime);

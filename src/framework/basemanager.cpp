@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ads/ads.h"
+#include "framework/crosspromo.h"
 #include "framework/vhmanager.h"
 
 namespace Varnholt::GameUtils {

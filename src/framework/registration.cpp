@@ -1,6 +1,7 @@
 // Registered component types of the framework and their fields (for prefabs, copies and state dumps).
 #include "core/adatamanager.h"
 #include "framework/basemanager.h"
+#include "framework/crosspromo.h"
 #include "framework/i18nmanager.h"
 #include "framework/nointernetmanager.h"
 #include "framework/pushnotificationmanager.h"
@@ -20,6 +21,7 @@ using namespace Varnholt;
 using namespace Varnholt::GameUtils;
 
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::BaseManager) {}
+PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::Ads) {}
 PLATFORM_REGISTER_COMPONENT(Varnholt::GameUtils::VHManager) {
     type.Base<BaseManager>().Field("vhConfig", &VHManager::vhConfig);
 }

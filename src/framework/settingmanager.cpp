@@ -2,9 +2,6 @@
 
 #include <sstream>
 
-#include "ads/adsmanager.h"
-#include "analytics/abtestingmanager.h"
-#include "analytics/gdprmanager.h"
 #include "framework/i18nmanager.h"
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
@@ -45,7 +42,7 @@ void SettingManager::Awake() {
 
     if (tVersion) {
         std::string label = VHManager::VersionLabel();
-        std::string sample = vh && vh->abTestingManager ? vh->abTestingManager->GetPlayerSample() : "";
+        std::string sample = vh ? vh->PlayerSample() : "";
         if (!sample.empty()) label += " (" + sample + ")";
         tVersion->SetText(label);
     }
@@ -64,8 +61,7 @@ void SettingManager::Update() {
     if (!Input::GetKeyDown("Escape")) return;
     auto* vh = vhManager();
     // An ad on top takes no keys; the consent screen over the panel has no way out but its own buttons.
-    if (vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible()) return;
-    if (vh && vh->gdprManager && vh->gdprManager->isShown()) return;
+    if (vh && (vh->IsAdOnScreen() || vh->IsConsentShown())) return;
     if (debugPanel && debugPanel->activeSelf()) {
         debugPanel->SetActive(false);
         return;
@@ -101,8 +97,8 @@ void SettingManager::Start() {
         });
     if (bDataPrivacy)
         bDataPrivacy->onClick.AddListener([self] {
-            if (auto* vh = self ? self->vhManager() : nullptr; vh && vh->adsManager)
-                vh->adsManager->DisplayGDPR();
+            if (auto* vh = self ? self->vhManager() : nullptr; vh && vh->above.displayPrivacy)
+                vh->above.displayPrivacy();
         });
     if (bSoundEffect)
         bSoundEffect->onClick.AddListener([self] {
@@ -157,19 +153,7 @@ void SettingManager::OpenMediationDebugger() {
     s << "initialised: " << (service.IsInitialized() ? "yes" : "no") << "\n";
     s << "country: " << (config.countryCode.empty() ? "-" : config.countryCode) << "\n";
     s << "consent dialog applies: " << (config.consentDialogApplies ? "yes" : "no") << "\n";
-    if (vh && vh->adsManager) {
-        AdsManager& ads = *vh->adsManager;
-        auto unit = [&](const char* name, const std::string& key, bool ready) {
-            s << name << ": " << (key.empty() ? "not configured" : ready ? "ready" : "loading") << "\n";
-        };
-        unit("interstitial", ads.GetInterstitialKey(), service.IsInterstitialReady(ads.GetInterstitialKey()));
-        unit("rewarded", ads.GetRewardedKey(), service.IsRewardedAdReady(ads.GetRewardedKey()));
-        s << "banner: "
-          << (ads.GetBannerKey().empty() ? "not configured"
-              : ads.bannerHidden()       ? "hidden"
-                                         : "shown")
-          << "\n";
-    }
+    if (vh && vh->above.adUnitsReport) s << vh->above.adUnitsReport();
     if (vh && vh->dataManager)
         s << "consent: analytics " << (vh->dataManager->GetGdprAnalytics() ? "yes" : "no") << ", ads "
           << (vh->dataManager->GetGdprAds() ? "yes" : "no") << "\n";

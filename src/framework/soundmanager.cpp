@@ -1,6 +1,5 @@
 #include "framework/soundmanager.h"
 
-#include "ads/adsmanager.h"
 #include "framework/soundresourcesmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
@@ -33,7 +32,7 @@ void SoundManager::PlayClick() {
     if (clickEffect.empty()) return;
     // A full-screen ad is the ad service's own screen: its close and skip buttons are not the game's.
     VHManager* vh = vhManager();
-    if (vh && vh->adsManager && vh->adsManager->IsInterstitialOrRewardedVisible()) return;
+    if (vh && vh->IsAdOnScreen()) return;
     PlayEffect(clickEffect, clickVolume, 1, "", 0.03f);
 }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "analytics/mmpmanager.h"
 #include "framework/vhmanager.h"
 #include "platform/core/mathutil.h"
 #include "platform/services/analyticsservice.h"

@@ -2,13 +2,6 @@
 
 #include <cstdio>
 
-#include "ads/adsmanager.h"
-#include "analytics/abtestingmanager.h"
-#include "analytics/analyticsmanager.h"
-#include "analytics/gdprmanager.h"
-#include "analytics/mmpmanager.h"
-#include "analytics/requestmanager.h"
-#include "analytics/socialmanager.h"
 #include "core/vhbehaviour.h"
 #include "framework/i18nmanager.h"
 #include "framework/nointernetmanager.h"
@@ -50,7 +43,16 @@ namespace {
 // The game registry's entry for the root (the game's own entries are filled by the game flow).
 const bool kRegistryFill =
     (VHBehaviour::AddRegistryFill([] { VHBehaviour::VHMANAGER = VHManager::instance; }), true);
+
+std::vector<void (*)(VHManager&)>& Lookups() {
+    static std::vector<void (*)(VHManager&)> lookups;
+    return lookups;
+}
 }  // namespace
+
+void VHManager::AddManagerLookup(void (*lookup)(VHManager& root)) {
+    Lookups().push_back(lookup);
+}
 
 void VHManager::Awake() {
     // A second root (brought by a later scene, or a duplicate in the first) removes itself untouched.
@@ -68,26 +70,19 @@ void VHManager::Awake() {
 
     GameObject* go = gameObject();
     dataManager = go->GetComponentInChildren<VHDataManager>();
-    abTestingManager = go->GetComponentInChildren<ABTestingManager>();
-    adsManager = go->GetComponentInChildren<AdsManager>();
-    analyticsManager = go->GetComponentInChildren<AnalyticsManager>();
-    socialManager = go->GetComponentInChildren<SocialManager>();
-    gdprManager = go->GetComponentInChildren<GdprManager>();
     i18nManager = go->GetComponentInChildren<I18nManager>();
-    mmpManager = go->GetComponentInChildren<MmpManager>();
     noInternetManager = go->GetComponentInChildren<NoInternetManager>();
     pushNotificationManager = go->GetComponentInChildren<PushNotificationManager>();
     rateManager = go->GetComponentInChildren<RateManager>();
-    requestManager = go->GetComponentInChildren<RequestManager>();
     // The settings panel's object is normally hidden.
     settingManager = go->GetComponentInChildren<SettingManager>(true);
     soundManager = go->GetComponentInChildren<SoundManager>();
     vibrationManager = go->GetComponentInChildren<VibrationManager>();
+    // The managers of analytics and ads, found by their own folders.
+    for (auto* lookup : Lookups()) lookup(*this);
 
     PlayerPrefs::SetInt(PLAYER_LAUNCH_COUNT, AddClamped(PlayerPrefs::GetInt(PLAYER_LAUNCH_COUNT, 0), 1));
 
-    // Events an earlier launch queued leave when the attribution services start in this one.
-    if (!QueuedMmpEvents().empty()) HookMmpQueue();
     CheckMmpLaunchCountEvent();
     CheckMmpRetentionEvent();
 
@@ -101,14 +96,14 @@ void VHManager::Awake() {
 void VHManager::OnGameStarted(int level) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
-    if (analyticsManager) analyticsManager->OnGameStarted(level);
+    onGameStarted.Invoke(level);
     PlayerPrefs::SetInt(PLAYER_GAME_COUNT, AddClamped(PlayerPrefs::GetInt(PLAYER_GAME_COUNT, 0), 1));
 }
 
 void VHManager::OnGameFinished(bool levelComplete, float score) {
     if (!_hasGameStarted) return;
     _hasGameStarted = false;
-    if (analyticsManager) analyticsManager->OnGameFinished(levelComplete, score);
+    onGameFinished.Invoke(levelComplete, score);
     if (dataManager) dataManager->IncrementLevelPlayed(levelComplete);
 }
 
@@ -136,31 +131,19 @@ std::vector<std::string> VHManager::QueuedMmpEvents() const {
 }
 
 void VHManager::QueueMmpEvent(const std::string& eventName) {
-    if (mmpManager && mmpManager->initialized()) {
-        mmpManager->SendEvent(eventName);
-        return;
-    }
+    if (above.sendMmpEvent && above.sendMmpEvent(eventName)) return;
+    // Kept across launches: an earlier launch's events leave with this one's when the services start.
     std::vector<std::string> queue = QueuedMmpEvents();
     queue.push_back(eventName);
     PlayerPrefs::SetString(PLAYER_MMP_QUEUE, ToJsonText(queue));
-    HookMmpQueue();
-}
-
-void VHManager::HookMmpQueue() {
-    if (_mmpQueueHooked || !mmpManager) return;
-    _mmpQueueHooked = true;
-    Ref<VHManager> self = this;
-    mmpManager->OnMmpsInit.AddListener([self] {
-        if (self) self->FlushMmpQueue();
-    });
 }
 
 void VHManager::FlushMmpQueue() {
     std::vector<std::string> queue = QueuedMmpEvents();
+    if (queue.empty() || !above.sendMmpEvent) return;
     // Emptied first: a queue is sent once, even if a send raises another event.
     PlayerPrefs::DeleteKey(PLAYER_MMP_QUEUE);
-    for (const std::string& name : queue)
-        if (mmpManager) mmpManager->SendEvent(name);
+    for (const std::string& name : queue) above.sendMmpEvent(name);
 }
 
 bool VHManager::IsTodayEventSent(int day) const {

@@ -2,6 +2,7 @@
 // VHManager: the framework root; finds its managers, counts launches and pairs the game's start and finish
 // reports. One instance lives for the whole run and survives scene loads.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "framework/basemanager.h"
 #include "framework/vhconfig.h"
+#include "platform/core/event.h"
 
 #ifndef COCKPIT_RELEASE_BUILD
 #define COCKPIT_DEVELOPMENT_BUILD_DEFAULT true
@@ -34,8 +36,31 @@ class SoundManager;
 class VibrationManager;
 class VHDataManager;
 
+// The framework is three libraries in an order: this folder's (the root and the managers every other one
+// stands on), analytics over it, ads over both. The root names every manager, as its properties, but fills
+// those of the folders above it through the lookups they add, and asks them what it needs through the
+// answers they give it then (`Above`): this folder never includes theirs.
 class VHManager : public BaseManager {
   public:
+    // What the framework's own managers ask of the managers built over them. Each is filled by the lookup
+    // of the folder that can answer; one nobody filled gives the quiet answer (no ad on screen, no consent
+    // screen up, no sample, nothing sent).
+    struct Above {
+        std::function<bool()> adOnScreen;            // ads: an interstitial or rewarded ad covers the game
+        std::function<void()> displayPrivacy;        // ads: the settings panel's privacy button
+        std::function<std::string()> adUnitsReport;  // ads: the debug panel's lines on the ad units
+        std::function<bool()> consentFlowShown;
+        std::function<int()> consentFlowStatus;
+        std::function<bool()> consentShown;         // analytics: the consent screen is up
+        std::function<std::string()> playerSample;  // analytics: the player's A/B sample
+        // analytics: sends an attribution event now; false while the attribution services have not started.
+        std::function<bool(const std::string&)> sendMmpEvent;
+    };
+    // Run in the order added, by the creation hook after it found this folder's managers: a folder above
+    // this one fills its managers' properties and its part of `Above` (from a static initialiser of its
+    // own, as VHBehaviour::AddRegistryFill is used).
+    static void AddManagerLookup(void (*lookup)(VHManager& root));
+
     // The one live root, set by the first root created.
     static inline platform::Ref<VHManager> instance;
     // The game's version: project(VERSION) in CMakeLists.txt, the one place it is written.
@@ -81,6 +106,16 @@ class VHManager : public BaseManager {
 
     bool HasGameStarted() const { return _hasGameStarted; }
 
+    Above above;
+    bool IsAdOnScreen() const { return above.adOnScreen && above.adOnScreen(); }
+    bool IsConsentShown() const { return above.consentShown && above.consentShown(); }
+    std::string PlayerSample() const { return above.playerSample ? above.playerSample() : std::string(); }
+
+    // Raised by OnGameStarted and OnGameFinished when they count (analytics opens and closes its game
+    // record on them).
+    platform::Event<int> onGameStarted;
+    platform::Event<bool, float> onGameFinished;
+
     void Awake() override;
 
     // Reported by the game state machine; a start while a game runs, or a finish with none, is ignored.
@@ -98,6 +133,8 @@ class VHManager : public BaseManager {
     // one.
     void QueueMmpEvent(const std::string& eventName);
     std::vector<std::string> QueuedMmpEvents() const;
+    // Sends the queued events, in order, and empties the queue; run when the attribution services start.
+    void FlushMmpQueue();
     bool IsTodayEventSent(int day) const;
     bool IsPlayerRetentionDay(int day);
     // The UTC date of the first retention check as short date text; stored on the first call.
@@ -108,11 +145,7 @@ class VHManager : public BaseManager {
     static bool ParseShortDate(const std::string& text, std::chrono::sys_days& out);
 
   private:
-    void HookMmpQueue();
-    void FlushMmpQueue();
-
     bool _hasGameStarted = false;
-    bool _mmpQueueHooked = false;
     std::set<std::string> _notes;
 };
 

@@ -4,13 +4,16 @@
 #include "analytics/analyticsmanager.h"
 #include "framework/framework_fixture.h"
 #include "framework/ratemanager.h"
+#include "framework/settingmanager.h"
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "platform/audio/audiosource.h"
+#include "platform/input/input.h"
 #include "platform/net/reachability.h"
 #include "platform/services/eventlog.h"
 #include "platform/services/simulatedads.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/uisystem.h"
 
 using namespace Varnholt::GameUtils;
@@ -117,6 +120,37 @@ TEST_F(AdsTest, InterstitialPacingRefusesTheFirstThenWaitsTheIntervalOfRealTime)
     EXPECT_TRUE(ads->ShowInterstitial(action)) << "T + 21 s with an ad loaded: shown";
     CloseWhenAllowed();
     EXPECT_EQ(ran, 5);
+}
+
+// The framework's own managers sit below ads and learn of it only through the root's answers, which ads
+// fills: an ad on screen (the settings panel then takes no back key), the debug screen's ad unit lines.
+TEST_F(AdsTest, TheFrameworkBelowSeesTheAdOnScreenThroughTheRoot) {
+    Launch();
+    UntilLoaded();
+    SettingManager* settings = vh->settingManager.get();
+    settings->Show();
+    Frames(1);
+    auto back = [&] {
+        engine->System<Input>().KeyPress("Escape");
+        Frames(2);
+    };
+    settings->OpenMediationDebugger();
+    EXPECT_NE(settings->tDebug->text().find("interstitial: ready\nrewarded: ready\nbanner: shown\n"),
+              std::string::npos)
+        << settings->tDebug->text();
+    settings->debugPanel->SetActive(false);
+
+    EXPECT_FALSE(vh->IsAdOnScreen());
+    ads->ShowInterstitial();  // the refused first request
+    ASSERT_TRUE(ads->ShowInterstitial(nullptr, -1, true));
+    Frames(2);
+    EXPECT_TRUE(vh->IsAdOnScreen());
+    back();
+    EXPECT_TRUE(settings->gameObject()->activeInHierarchy()) << "the key was the ad's";
+    CloseWhenAllowed();
+    EXPECT_FALSE(vh->IsAdOnScreen());
+    back();
+    EXPECT_FALSE(settings->gameObject()->activeInHierarchy());
 }
 
 // Once the interval has passed, only the first request of the run and an open rating popup stand in the

@@ -1,6 +1,5 @@
 #include <fstream>
 
-#include "analytics/requestmanager.h"
 #include "framework/vhconfig.h"
 #include "framework_fixture.h"
 #include "platform/data/json.h"
@@ -74,36 +73,6 @@ TEST_F(FrameworkTest, BadFieldsAndBadFilesFallBackWithoutShowingValues) {
     auto missing = VHConfig::LoadFile((dir / "absent.json").string());
     EXPECT_FALSE(missing->SoundEffect);
     EXPECT_EQ(log->Count("[GameUtils][CONFIG]cannot read", LogLevel::Warning), 1);
-}
-
-TEST_F(FrameworkTest, SecretsAreNeverLogged) {
-    const std::string secrets[] = {"sdk-KEY-0123456789abcdefghij", "APIKEY0123456789ABCDEFGHIJKLMNOP",
-                                   "primary-token-xyz", "social-client-token-42"};
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "config.json";
-    {
-        nlohmann::json j = {{"sdkKey", secrets[0]},
-                            {"secondaryMmpApiKey", secrets[1]},
-                            {"MmpPrimaryAppToken", secrets[2]},
-                            {"SocialClientToken", secrets[3]},
-                            {"SocialAppId", "app-1"},
-                            {"AndroidBanner", "unit-b"},
-                            {"activeLogs", 7}};
-        std::ofstream(file) << j.dump();
-    }
-    Log::SetCategories("all");
-    config = VHConfig::LoadFile(file.string());
-    EXPECT_EQ(config->sdkKey, secrets[0]);
-    EXPECT_EQ(config->MmpPrimaryAppToken, secrets[2]);
-    auto* vh = Build();
-    vh->requestManager->DebugLog(" session");
-    vh->OnGameStarted(1);
-    vh->OnGameFinished(true);
-    Frames(5);
-    Log::ClearCategories();
-    ASSERT_GT(log->lines().size(), 3u);
-    for (auto& line : log->lines())
-        for (auto& s : secrets) EXPECT_EQ(line.message.find(s), std::string::npos) << line.message;
 }
 
 TEST_F(FrameworkTest, ConfigurationFileOverridesTheAssetOfTheScene) {

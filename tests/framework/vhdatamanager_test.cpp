@@ -16,11 +16,6 @@ std::vector<std::string> AnalyticsNames() {
     return out;
 }
 using Names = std::vector<std::string>;
-int MmpLines(const LogCapture& log) {
-    int n = 0;
-    for (auto& l : log.lines()) n += l.category == "mmp";
-    return n;
-}
 }  // namespace
 
 TEST_F(FrameworkTest, FlagsReadOnOnlyWhenStoredAsOneAndTogglesStoreTheOpposite) {
@@ -84,10 +79,11 @@ TEST_F(FrameworkTest, FirstLaunchTimeIsWrittenOnceInSixtyFourBits) {
     }
 }
 
+// The framework alone has no attribution services: each milestone's attribution event waits in the root's
+// queue (tests/ads sends it).
 TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
-    Log::EnableCategory("mmp");
-    config->AndroidBanner = "unit-b";  // an ad unit: the attribution services start
-    VHDataManager* data = Build()->dataManager.get();
+    VHManager* vh = Build();
+    VHDataManager* data = vh->dataManager.get();
     struct Case {
         const char* name;
         std::function<void()> step;
@@ -100,49 +96,47 @@ TEST_F(FrameworkTest, CountersRaiseTheirMilestoneEvents) {
          [&] { data->IncrementInterstitialsNb(); },
          10,
          {"vh_10_interstitials_watched"},
-         "event 10_interstitials_watched"},
+         "10_interstitials_watched"},
         {"eleventh interstitial", [&] { data->IncrementInterstitialsNb(); }, 1, {}, nullptr},
         {"second rewarded",
          [&] { data->IncrementRewardedsNb(); },
          2,
          {"vh_2_rewardeds_watched"},
-         "event 2_rewardeds_watched"},
+         "2_rewardeds_watched"},
         {"first level, lost",
          [&] { data->IncrementLevelPlayed(false); },
          1,
          {"vh_1_level_played", "vh_level_finished"},
-         "event 1_level_played"},
+         "1_level_played"},
         {"second level, won", [&] { data->IncrementLevelPlayed(true); }, 1, {"vh_level_finished"}, nullptr},
         {"third level, won", [&] { data->IncrementLevelPlayed(true); }, 1, {"vh_level_finished"}, nullptr},
         {"fourth level, third win",
          [&] { data->IncrementLevelPlayed(true); },
          1,
          {"vh_3_level_reached", "vh_level_finished"},
-         "event 3_level_reached"},
+         "3_level_reached"},
         {"fifth level, lost",
          [&] { data->IncrementLevelPlayed(false); },
          1,
          {"vh_5_level_played", "vh_level_finished"},
-         "event 5_level_played"},
+         "5_level_played"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> queued;
         for (int i = 0; i < c.steps; ++i) {
             AnalyticsService::ClearEvents();
-            log->Clear();
+            queued = vh->QueuedMmpEvents();
             c.step();
         }
         EXPECT_EQ(AnalyticsNames(), c.lastEvents);
-        EXPECT_EQ(MmpLines(*log), c.attribution ? 1 : 0);
-        if (c.attribution) {
-            EXPECT_EQ(log->Count(c.attribution), 1);
-        }
+        if (c.attribution) queued.push_back(c.attribution);
+        EXPECT_EQ(vh->QueuedMmpEvents(), queued);
     }
     EXPECT_EQ(data->GetInterstitialsNb(), 11);
     EXPECT_EQ(data->GetRewardedsNb(), 2);
     EXPECT_EQ(data->GetLevelPlayed(), 5);
     EXPECT_EQ(data->GetLevelWon(), 3);
-    Log::ClearCategories();
 }
 
 TEST_F(FrameworkTest, CountersEditedToTheEndOfTheirRangeStayThere) {
@@ -160,13 +154,8 @@ TEST_F(FrameworkTest, CountersEditedToTheEndOfTheirRangeStayThere) {
 }
 
 TEST_F(FrameworkTest, DeclinedAnalyticsSendsNoAnalyticsServiceEvent) {
-    Log::EnableCategory("mmp");
-    config->AndroidBanner = "unit-b";  // an ad unit: the attribution services start
     VHDataManager* data = Build()->dataManager.get();
     data->SetGdprAnalytics(false);
     data->IncrementLevelPlayed(true);
     EXPECT_TRUE(AnalyticsService::events().empty());
-    EXPECT_EQ(log->Count("no event 1_level_played: analytics consent declined"), 1)
-        << "no attribution event either";
-    Log::ClearCategories();
 }
