@@ -1,5 +1,6 @@
 // The framework root with the framework library alone: the managers of analytics and ads are not linked.
 #include <climits>
+#include <set>
 
 #include "core/vhbehaviour.h"
 #include "framework/crosspromo.h"
@@ -8,6 +9,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework_fixture.h"
+#include "platform/data/resources.h"
 #include "platform/ui/button.h"
 
 using namespace Varnholt;
@@ -130,8 +132,27 @@ TEST_F(FrameworkTest, ShortDatesRoundTripAcrossMonthAndYearEnds) {
 // Without analytics and ads (this program links neither), the root leaves their properties empty and asks
 // them nothing: every answer is the quiet one, a game still counts, and attribution events wait.
 TEST_F(FrameworkTest, TheRootRunsWithoutTheLibrariesAboveIt) {
+    Resources::ResetRoots();  // an empty cache: the prefab is read, and its lines written, here
     VHManager* vh = Build();
     ASSERT_TRUE(vh);
+    // The shipped prefab names every manager: those of analytics and ads are unknown types here, each
+    // skipped with its line; the rest loads cleanly.
+    const std::set<std::string> above = {"ABTestingManager",        "MmpManager",    "PrimaryMmpManager",
+                                         "SecondaryMmpManager",     "AdsManager",    "AnalyticsManager",
+                                         "AnalyticsServiceManager", "SocialManager", "GdprManager",
+                                         "RequestManager"};
+    std::set<std::string> skipped;
+    for (auto& line : log->lines()) {
+        if (line.level < LogLevel::Warning) continue;
+        auto at = line.message.find("unknown component type '");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << line.message;
+            continue;
+        }
+        std::string type = line.message.substr(at + 24);
+        skipped.insert(type.substr(0, type.find('\'')));
+    }
+    EXPECT_EQ(skipped, above);
     EXPECT_TRUE(vh->dataManager && vh->soundManager && vh->vibrationManager && vh->i18nManager &&
                 vh->rateManager && vh->noInternetManager && vh->pushNotificationManager &&
                 vh->settingManager);
