@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "ads/adsmanager.h"
+#include "analytics/analyticsmanager.h"
 #include "analytics/mmpmanager.h"
 #include "analytics/requestmanager.h"
 #include "core/vhbehaviour.h"
@@ -218,4 +219,17 @@ TEST_F(FrameworkTest, DeclinedAnalyticsSendsNoAttributionEvent) {
     EXPECT_EQ(log->Count("no event 1_level_played: analytics consent declined"), 1);
     EXPECT_EQ(log->Count("event 1_level_played"), 1) << "that line alone";
     Log::ClearCategories();
+}
+
+// Analytics sits below ads and reads the consent flow's state through the root's answers, which ads fills.
+TEST_F(FrameworkTest, TheSessionRecordCarriesTheConsentFlowOfTheAdsManager) {
+    VHManager* vh = Build();
+    vh->adsManager->isConsentFlowShown = true;
+    vh->adsManager->consentFlowStatus = 2;
+    Frames(1);
+    AnalyticsManager::SHOW_DEBUG = true;
+    vh->analyticsManager->SessionEnd();
+    AnalyticsManager::SHOW_DEBUG = false;
+    EXPECT_EQ(log->Count("\"is_consent_flow_shown\":true"), 1);
+    EXPECT_EQ(log->Count("\"consent_flow_status\":2"), 1);
 }
