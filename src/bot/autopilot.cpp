@@ -242,6 +242,7 @@ void AutoPilot::Begin() {
     _knob = {0, 0};
     _liftAt = _regrabAt = -1;
     _lifted = false;
+    _headedThere = false;
     _charging = false;
     _panelShown = false;
     _toggleCooldown = 0;
@@ -465,6 +466,7 @@ void AutoPilot::HumanWalkTo(const std::string& want) {
         }
         _liftAt = _regrabAt = -1;
         _lifted = false;
+        _headedThere = false;
         if (pick != _wanted)
             _decideAt = now + Draw(_model.reactMin, _model.reactMax);  // the slip shows later
     }
@@ -486,7 +488,12 @@ void AutoPilot::HumanWalkTo(const std::string& want) {
         _lifted = false;
         _liftAt = _regrabAt = -1;
     }
-    bool passed = _fingerDown && glm::length(_knob) > 0.05f && glm::dot(d, _knob) < 0;
+    // Passed: the knob once pointed at this spot and now points away from it. A knob still pushed towards
+    // the last spot right after a new choice has passed nothing (taken for a pass, the thumb lifted at once
+    // and ran the pilot on the wrong way for a reaction time).
+    const bool pushed = _fingerDown && glm::length(_knob) > 0.05f;
+    if (pushed && glm::dot(d, _knob) > 0) _headedThere = true;
+    bool passed = pushed && _headedThere && glm::dot(d, _knob) < 0;
     if (_liftAt < 0 && (dist < 0.1f || passed || (there && dist < 0.3f)))
         _liftAt = now + Draw(_model.releaseMin, _model.releaseMax);
     if (_liftAt >= 0 && now >= _liftAt) {

@@ -122,6 +122,7 @@ class AutoPilot {
     glm::vec2 _knob{0};
     float _liftAt = -1;
     bool _lifted = false;
+    bool _headedThere = false;  // the knob has pointed at the spot since it was chosen
     float _regrabAt = -1;
     bool _walking = false;
     bool _panelShown = false;

@@ -85,6 +85,36 @@ def unlimited_spawner(x, z, rate=4.0, first=2.0):
     return [s, obj(None, prefab="Prefabs/Gantry", pos=(0, 0, z))]
 
 
+FULL = 2 * SIDE + 16  # wider than anywhere the mecha can stand
+
+
+def low_row(z):
+    """A low row across the whole road: fly over it."""
+    return block(0, z, w=FULL, h=3.5, d=2)
+
+
+def arch(z):
+    """Two posts outside the mecha's reach and a beam above the walking mecha's cockpit: a flying mecha (7
+    units higher) hits the beam, so it comes down to pass under."""
+    return [block(0, z, w=FULL, h=3, d=2, y=10.5), block(-SIDE - 6, z, w=2, h=10.5, d=2, kind="Pillar"),
+            block(SIDE + 6, z, w=2, h=10.5, d=2, kind="Pillar")]
+
+
+# The gap in a duck pair, by the map's speed: short enough that the pilot must step off the fly pad soon after
+# the low row has passed, which asks for a quick decision (a walking bot, with no reaction time, still makes
+# it with room).
+DUCK_GAP = {4: 14.25, 5: 15.75}
+
+
+def duck_pairs(zs, speed, tighter=0):
+    """At each z a low row and, DUCK_GAP further on, an arch: fly over the one, then come down under the other
+    in quick turn (`tighter` takes that much off the gap). Later maps have more of them."""
+    out = []
+    for z in zs:
+        out += [low_row(z)] + arch(z + DUCK_GAP[speed] - tighter)
+    return out
+
+
 def props(length, every=70, side=30):
     """Windmills turning beside the road."""
     return [obj(None, prefab="Prefabs/Windmill", pos=(side if i % 2 else -side, 0, 40 + i * every))
@@ -125,18 +155,9 @@ def map1():
 
 
 def map2():
-    full = 2 * SIDE + 16  # wider than anywhere the mecha can stand
-    contents = []
     # The diver mecha (Prefabs/MechaDiver) starts in the air and comes down while the pilot stands on its
-    # dive pad.
-    for z in (50, 150):
-        contents.append(block(0, z, w=full, h=3.5, d=2))  # a low row: stay up over it
-    for z in (100, 200):
-        # An arch: two posts outside the mecha's reach and a beam above the walking mecha's cockpit;
-        # a flying mecha (7 units higher) hits the beam: dive under it.
-        contents.append(block(0, z, w=full, h=3, d=2, y=10.5))
-        contents.append(block(-SIDE - 6, z, w=2, h=10.5, d=2, kind="Pillar"))
-        contents.append(block(SIDE + 6, z, w=2, h=10.5, d=2, kind="Pillar"))
+    # dive pad: stay up over the low rows, dive under the arches.
+    contents = [low_row(50), low_row(150)] + arch(100) + arch(200)
     return make_map("Map2", 240, contents, mecha="Prefabs/MechaDiver")
 
 
@@ -170,12 +191,14 @@ def map5():
     # Armoured walls: the drill goes through their grille; first a part row with room beside it.
     contents = wall_row(50, "WallArmoured", xs=(-8, 0, 8)) + wall_row(110, "WallArmoured") + \
         wall_row(170, "WallArmoured") + [block(-12, 140, w=6, h=11, d=3)]
+    contents += duck_pairs((75, 190), 4)
     return make_map("Map5", 220, contents + props(220), exclude=["DRONE"])
 
 
 def map6():
     # Spiked walls: shoot them from afar (the gun is on the right arm: stand in front of the wall).
     contents = wall_row(60, "WallSpiked", xs=(0,)) + wall_row(130, "WallSpiked") + wall_row(200, "WallSpiked")
+    contents += duck_pairs((85, 155), 4)
     return make_map("Map6", 250, contents + props(250))
 
 
@@ -183,6 +206,8 @@ def map7():
     # Rocks rolling at the mecha from the start: each keeps to its line, so a sidestep clears it.
     contents = [rock(-8, 120, 3), rock(8, 200, 3), rock(0, 280, 4), rock(-12, 340, 3), rock(12, 360, 2),
                 block(0, 150, w=7, h=11, d=3)]
+    # The duck pairs keep clear of where the rocks meet the mecha (at z * 4 / (4 + their speed)).
+    contents += duck_pairs((260,), 4)
     return make_map("Map7", 300, contents + props(300))
 
 
@@ -190,6 +215,7 @@ def map8():
     # A turret on a tower in the road fires three rocks, then sinks away and leaves its hole.
     contents = [limited_spawner(6, 170, shots=3, rate=3, first=2), block(-10, 60, w=7, h=11, d=3),
                 block(10, 110, w=7, h=11, d=3)]
+    contents += duck_pairs((20, 78, 130, 200), 4, tighter=0.25)
     return make_map("Map8", 260, contents + props(260))
 
 
@@ -197,6 +223,7 @@ def map9():
     # A cannon on a gantry fires all level long; its rocks roll down one line.
     contents = unlimited_spawner(-6, 260, rate=4, first=1) + [block(8, 70, w=7, h=11, d=3),
                                                               block(-12, 150, w=7, h=11, d=3)]
+    contents += duck_pairs((20, 55, 95, 175), 4, tighter=0.25)
     return make_map("Map9", 240, contents + props(240))
 
 
@@ -208,6 +235,7 @@ def map10():
         contents += wall_row(z)
     for z in (230, 233):
         contents += wall_row(z)
+    contents += duck_pairs((20, 110, 180, 255), 4, tighter=0.25)
     return make_map("Map10", 280, contents + props(280), exclude=["DRONE"])
 
 
@@ -217,6 +245,7 @@ def map11():
                 pickup(-8, 50, "Charge"), pickup(8, 90, "Bomb"), pickup(0, 130, "Charge"), pickup(-10, 170, "Bomb"),
                 block(0, 70, w=7, h=11, d=3), block(10, 150, w=7, h=11, d=3), block(-6, 200, w=7, h=11, d=3),
                 obj(None, prefab="Prefabs/PieceContainer", pos=(26, 0, 120))]
+    contents += duck_pairs((20, 95, 170, 215), 4)
     return make_map("Map11", 240, contents + props(240))
 
 
@@ -224,13 +253,15 @@ def map12():
     # Drill and gun in turn: armoured rows and spiked rows.
     contents = wall_row(60, "WallArmoured") + wall_row(120, "WallSpiked") + wall_row(180, "WallArmoured") + \
         wall_row(240, "WallSpiked") + [block(-10, 90, w=7, h=11, d=3), block(10, 210, w=7, h=11, d=3)]
-    return make_map("Map12", 290, contents + props(290))
+    contents += duck_pairs((20, 140, 262, 300), 4, tighter=0.25)
+    return make_map("Map12", 330, contents + props(330))
 
 
 def map13():
     # Walls and a limited spawner that fires across the walls' road.
     contents = wall_row(70) + [limited_spawner(-8, 200, shots=4, rate=2.5, first=3)] + wall_row(140, "WallSpiked") + \
         [block(10, 100, w=7, h=11, d=3)] + wall_row(250, "WallArmoured")
+    contents += duck_pairs((20, 160, 215, 270), 4, tighter=0.25)
     return make_map("Map13", 300, contents + props(300))
 
 
@@ -238,7 +269,8 @@ def map14():
     # An unlimited spawner over a road of spiked walls.
     contents = unlimited_spawner(8, 300, rate=5, first=2) + wall_row(80, "WallSpiked") + \
         wall_row(170, "WallSpiked") + [block(-10, 120, w=7, h=11, d=3)] + wall_row(240, "WallArmoured")
-    return make_map("Map14", 290, contents + props(290))
+    contents += duck_pairs((20, 135, 195, 260, 295), 4, tighter=0.15)
+    return make_map("Map14", 330, contents + props(330))
 
 
 def map15():
@@ -247,16 +279,14 @@ def map15():
     for z in (190, 193, 196, 199):
         contents += wall_row(z)
     contents += [block(-10, 240, w=7, h=11, d=3), block(10, 270, w=7, h=11, d=3)]
+    contents += duck_pairs((20, 85, 150, 215, 290), 4, tighter=0.2)
     return make_map("Map15", 310, contents + props(310))
 
 
 def map16():
     # Speed 5: walls between rows to fly over and under.
-    full = 2 * SIDE + 16
-    contents = [block(0, 60, w=full, h=3.5, d=2)] + wall_row(120, "WallArmoured") + \
-        [block(0, 180, w=full, h=3, d=2, y=10.5), block(-SIDE - 6, 180, w=2, h=10.5, d=2, kind="Pillar"),
-         block(SIDE + 6, 180, w=2, h=10.5, d=2, kind="Pillar")] + wall_row(250, "WallSpiked") + \
-        [block(-8, 310, w=7, h=11, d=3), block(9, 340, w=7, h=11, d=3)]
+    contents = wall_row(120, "WallArmoured") + wall_row(250, "WallSpiked") + \
+        [block(-8, 310, w=7, h=11, d=3), block(9, 340, w=7, h=11, d=3)] + duck_pairs((60, 164, 355), 5)
     return make_map("Map16", 380, contents + props(380), speed=5)
 
 
@@ -265,6 +295,7 @@ def map17():
     contents = [limited_spawner(-8, 150, shots=3, rate=3, first=2), limited_spawner(8, 300, shots=3, rate=3, first=20),
                 pickup(0, 60, "Charge"), pickup(-10, 200, "Bomb")] + wall_row(100, "WallSpiked") + \
         wall_row(230, "WallSpiked") + [block(0, 360, w=7, h=11, d=3)]
+    contents += duck_pairs((20, 170, 255, 375), 5)
     return make_map("Map17", 400, contents + props(400), speed=5)
 
 
@@ -275,14 +306,14 @@ def map18():
     for z in (220, 223, 226):
         contents += wall_row(z)
     contents += wall_row(300, "WallArmoured") + [block(8, 340, w=7, h=11, d=3)]
+    contents += duck_pairs((20, 175, 355), 5, tighter=0.25)
     return make_map("Map18", 380, contents + props(380), speed=5)
 
 
 def map19():
     # Everything once more at speed 5.
-    full = 2 * SIDE + 16
     contents = wall_row(70, "WallArmoured") + [limited_spawner(10, 190, shots=3, rate=3, first=4)] + \
-        wall_row(140, "WallSpiked") + [block(0, 220, w=full, h=3.5, d=2), pickup(-8, 250, "Bomb"), pickup(8, 270, "Bomb")]
+        wall_row(140, "WallSpiked") + duck_pairs((20, 95, 220, 360), 5, tighter=0.25) + [pickup(-8, 250, "Bomb"), pickup(8, 270, "Bomb")]
     for z in (330, 333, 336):
         contents += wall_row(z)
     contents += rock_line(400) + [piece_spawner(-22, 100), block(-8, 420, w=7, h=11, d=3)]
@@ -311,7 +342,7 @@ def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, life=100, item
 
 def boss_maps():
     return [boss_map("Boss0", 24), boss_map("Boss1", 24, turn=120, delay=4, life=110),
-            boss_map("Boss2", 45, speed=-5, chase=True, delay=4, life=190)]
+            boss_map("Boss2", 45, speed=-5, chase=True, delay=4, life=215)]
 
 
 def rock_line(z):
