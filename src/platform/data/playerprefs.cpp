@@ -49,7 +49,9 @@ const char* const kSql[kStmtCount] = {
 };
 
 // Checkpoints the write-ahead log on a thread of its own, over its own connection, so that copying the
-// log into the file (and its fsync) never runs inside a frame.
+// log into the file (and its fsync) never runs inside a frame. The thread starts at the first request: a
+// process that is still single-threaded starts faster (the C library skips its stream locks, and the window
+// system reads its tables a character at a time).
 class Checkpointer {
   public:
     void Start(std::string file) {
@@ -57,18 +59,19 @@ class Checkpointer {
         _file = std::move(file);
         _stop = false;
         _wanted = false;
-#ifdef __EMSCRIPTEN__
-        _started = true;  // a page has no threads: Request checkpoints at once (the file is in memory)
-#else
-        _thread = std::thread([this] { Run(); });
-#endif
+        _started = true;
     }
     void Request() {
 #ifdef __EMSCRIPTEN__
-        if (_started) Checkpoint(_db);
+        if (_started) Checkpoint(_db);  // a page has no threads: at once (the file is in memory)
         return;
 #endif
-        if (!_thread.joinable()) return;
+        if (!_started) return;
+        if (!_thread.joinable()) {
+            _wanted = true;
+            _thread = std::thread([this] { Run(); });
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             _wanted = true;
@@ -76,10 +79,10 @@ class Checkpointer {
         _cv.notify_one();
     }
     void Stop() {
+        _started = false;
 #ifdef __EMSCRIPTEN__
         if (_db) sqlite3_close_v2(_db);
         _db = nullptr;
-        _started = false;
 #endif
         if (!_thread.joinable()) return;
         {
@@ -133,8 +136,8 @@ class Checkpointer {
     std::condition_variable _cv;
     bool _wanted = false;
     bool _stop = false;
+    bool _started = false;  // between Start and Stop
 #ifdef __EMSCRIPTEN__
-    bool _started = false;
     sqlite3* _db = nullptr;
 #endif
 };

@@ -9,6 +9,9 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#ifndef __EMSCRIPTEN__
+#include <GLES3/gl31.h>  // multisampled textures, read by the resolve pass
+#endif
 
 #include "platform/anim/particle_system.h"
 #include "platform/core/gameobject.h"
@@ -66,6 +69,31 @@ void main() {
 }
 )";
 
+#ifndef __EMSCRIPTEN__
+// Resolves a multisampled frame by averaging its samples, drawing one triangle over the target. GL's own
+// resolve (a framebuffer blit) is a shader the driver builds for itself at the first frame, and on a software
+// rasteriser that build is most of a start's CPU time; this program is built like the others, so the
+// driver's shader cache keeps it from one start to the next. SAMPLES is set when the frame's target is made.
+const char* kResolveVertex = R"(#version 310 es
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kResolveFragment = R"(
+precision mediump float;
+uniform mediump sampler2DMS uFrame;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum * (1.0 / float(SAMPLES));
+}
+)";
+#endif
+
 // One drawn mesh: its world matrix, the matrix for its normals and its colour, as the shader reads them.
 struct Instance {
     std::array<float, 16> model;
@@ -104,13 +132,18 @@ struct Pending {
 }  // namespace
 
 struct Renderer::Gpu {
-    // The finished frame (read back for screenshots); drawn into directly, or resolved from the
-    // multisampled target when the window is on screen.
+    // The finished frame (read back for screenshots): drawn into directly, or resolved into from the
+    // multisampled target. With the resolve pass the multisampled frame goes straight to the window and is
+    // resolved here only when it is read.
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
-    GLuint msFramebuffer = 0, msColor = 0, msDepth = 0;
+    GLuint msFramebuffer = 0, msColor = 0, msColorTexture = 0, msDepth = 0;
     GLuint drawFramebuffer = 0;
     int width = 0, height = 0, samples = 0;
-    GLsync lastFrame = nullptr;  // signalled when the GPU has finished the previous frame
+    bool canResolveByShader = false;  // OpenGL ES 3.1: multisampled textures a shader reads
+    GLuint resolve = 0;               // the resolve pass for `resolveSamples` samples
+    int resolveSamples = 0;
+    bool resolvedForReading = false;  // `framebuffer` holds the last multisampled frame
+    GLsync lastFrame = nullptr;       // signalled when the GPU has finished the previous frame
     std::array<MeshGpu, kMeshSlots> meshes;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
@@ -130,7 +163,10 @@ struct Renderer::Gpu {
 
     bool Create();
     void Destroy();
+    void DestroyTargets();
     bool EnsureTarget(int w, int h, int samples);
+    bool EnsureReadTarget();
+    bool ResolveInto(GLuint target);
     void Upload(const std::vector<Instance>& data);
 };
 
@@ -191,68 +227,129 @@ void Renderer::Gpu::Destroy() {
     }
     glDeleteBuffers(1, &instanceBuffer);
     if (lit) glDeleteProgram(lit);
+    if (resolve) glDeleteProgram(resolve);
+    DestroyTargets();
+    instanceBuffer = lit = resolve = 0;
+    resolveSamples = 0;
+}
+
+void Renderer::Gpu::DestroyTargets() {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &colorBuffer);
     glDeleteRenderbuffers(1, &depthBuffer);
     glDeleteFramebuffers(1, &msFramebuffer);
     glDeleteRenderbuffers(1, &msColor);
+    glDeleteTextures(1, &msColorTexture);
     glDeleteRenderbuffers(1, &msDepth);
-    framebuffer = colorBuffer = depthBuffer = instanceBuffer = lit = 0;
-    msFramebuffer = msColor = msDepth = drawFramebuffer = 0;
+    framebuffer = colorBuffer = depthBuffer = 0;
+    msFramebuffer = msColor = msColorTexture = msDepth = drawFramebuffer = 0;
     width = height = samples = 0;
+    resolvedForReading = false;
 }
 
 // Frames are drawn into our own target, so the last one can be read back at any time (screenshots), then
-// copied to the window when it is on screen.
+// shown in the window when it is on screen.
 bool Renderer::Gpu::EnsureTarget(int w, int h, int wantSamples) {
-    if (framebuffer && w == width && h == height && wantSamples == samples) return true;
-    if (!framebuffer) {
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colorBuffer);
-        glGenRenderbuffers(1, &depthBuffer);
-    }
+    if (drawFramebuffer && w == width && h == height && wantSamples == samples) return true;
+    DestroyTargets();
     auto complete = [&](GLuint fb) {
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status == GL_FRAMEBUFFER_COMPLETE) return true;
         PLOG_ERROR("render", "cannot make a " << w << "x" << h << " render target (framebuffer " << fb
                                               << ", status 0x" << std::hex << status << ")");
-        width = height = 0;
+        DestroyTargets();
         return false;
     };
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    if (wantSamples > 0) {
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        int n = std::min(wantSamples, int(maxSamples));
-        if (!msFramebuffer) {
-            glGenFramebuffers(1, &msFramebuffer);
-            glGenRenderbuffers(1, &msColor);
-            glGenRenderbuffers(1, &msDepth);
-        }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (!complete(framebuffer)) return false;
-        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
-        if (!complete(msFramebuffer)) return false;
-        drawFramebuffer = msFramebuffer;
-    } else {
+    width = w;
+    height = h;
+    samples = wantSamples;
+    if (wantSamples <= 0) {
+        if (!EnsureReadTarget()) return false;
+        glGenRenderbuffers(1, &depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
         if (!complete(framebuffer)) return false;
         drawFramebuffer = framebuffer;
+        return true;
     }
-    width = w;
-    height = h;
-    samples = wantSamples;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int n = std::max(1, std::min(wantSamples, int(maxSamples)));
+    glGenFramebuffers(1, &msFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer);
+#ifndef __EMSCRIPTEN__
+    if (canResolveByShader && resolveSamples != n) {
+        if (resolve) glDeleteProgram(resolve);
+        const std::string fragment =
+            "#version 310 es\n#define SAMPLES " + std::to_string(n) + "\n" + kResolveFragment;
+        resolve = gl::BuildProgram("resolve", kResolveVertex, fragment.c_str());
+        resolveSamples = resolve ? n : 0;
+        if (resolve) {
+            glUseProgram(resolve);
+            glUniform1i(glGetUniformLocation(resolve, "uFrame"), 0);
+            glUseProgram(0);
+        }
+    }
+    if (resolve) {
+        glGenTextures(1, &msColorTexture);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msColorTexture);
+        glTexStorage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, GL_RGBA8, w, h, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                               msColorTexture, 0);
+    }
+#endif
+    if (!msColorTexture) {
+        glGenRenderbuffers(1, &msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    }
+    glGenRenderbuffers(1, &msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    if (!complete(msFramebuffer)) return false;
+    // A blit resolves into the frame kept for reading; the resolve pass makes that frame only when asked.
+    if (!msColorTexture && !EnsureReadTarget()) return false;
+    drawFramebuffer = msFramebuffer;
+    return true;
+}
+
+// The single-sampled frame that screenshots read (and that frames without multisampling draw into), bound.
+bool Renderer::Gpu::EnsureReadTarget() {
+    if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    PLOG_ERROR("render", "cannot make a " << width << "x" << height << " frame to read back");
+    return false;
+}
+
+// Draws the multisampled frame's average into `target` (0: the window), at the frame's size.
+bool Renderer::Gpu::ResolveInto(GLuint target) {
+    if (!resolve || !msColorTexture) return false;
+#ifndef __EMSCRIPTEN__
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(resolve);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msColorTexture);
+    glBindVertexArray(0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+#endif
     return true;
 }
 
@@ -305,6 +402,11 @@ bool Renderer::Attach(Window& window) {
     // Logged under the window's name: it describes the context the window made.
     PLOG_INFO("window", _glVersion << " on " << _glRenderer);
     auto gpu = std::make_unique<Gpu>();
+    int minor = 0;
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+#ifndef __EMSCRIPTEN__  // WebGL 2 is OpenGL ES 3.0
+    gpu->canResolveByShader = major > 3 || (major == 3 && minor >= 1);
+#endif
     if (!gpu->Create()) {
         gpu->Destroy();
         return false;
@@ -388,19 +490,25 @@ void Renderer::RenderFrame() {
 
     GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
-    if (_gpu->drawFramebuffer != _gpu->framebuffer) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->drawFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _gpu->framebuffer);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    _gpu->resolvedForReading = false;
+    if (_gpu->msColorTexture) {
+        // Resolved once, straight into the window; a screenshot resolves the kept samples again.
+        if (!_window->offscreen()) _gpu->ResolveInto(0);
+    } else {
+        if (_gpu->drawFramebuffer != _gpu->framebuffer) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->drawFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _gpu->framebuffer);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (!_window->offscreen()) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
-    if (!_window->offscreen()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _gpu->framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        _window->SwapBuffers();
-    }
-    // At most one frame queued behind the one being drawn: with no swap to pace it (offscreen) or a driver
-    // that queues freely, commands would pile up in memory as fast as frames are made.
+    if (!_window->offscreen()) _window->SwapBuffers();
+        // At most one frame queued behind the one being drawn: with no swap to pace it (offscreen) or a
+        // driver that queues freely, commands would pile up in memory as fast as frames are made.
 #ifndef __EMSCRIPTEN__  // a browser queues a page's frames itself, and WebGL refuses to wait on a fence
     if (_gpu->lastFrame) {
         glClientWaitSync(_gpu->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1'000'000'000));
@@ -601,6 +709,10 @@ void Renderer::Finish() {
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_gpu || !_window || !_hasFrame) return false;
     _window->MakeCurrent();
+    if (_gpu->msColorTexture && !_gpu->resolvedForReading) {
+        if (!_gpu->EnsureReadTarget() || !_gpu->ResolveInto(_gpu->framebuffer)) return false;
+        _gpu->resolvedForReading = true;
+    }
     width = _gpu->width;
     height = _gpu->height;
     std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
