@@ -22,6 +22,10 @@
   Map18 an unlimited spawner, armoured walls and a cluster for bombs
   Map19 everything once more at speed 5
 
+From Map5 on, duck pairs (a low row, then an arch close behind: fly over, then come down under the beam in
+quick turn) stand between the lessons, more and tighter with the level: they make the later maps harder for
+a person (docs/levels.md) while a player who reacts at once still passes them.
+
 The map comes towards the mecha (which stands at the origin facing +z), so an object at z = d is met after
 d / speed seconds. The mecha can stand anywhere between x = -17 and 17 of the map; its hitbox is 5 wide and
 spans y 0..7, its cockpit reaches y 9.5. Obstacles (tag "Obstacles", layer 11) are instances of
