@@ -67,13 +67,17 @@ void RenderMainThread(benchmark::State& state) {
     state.SetLabel(benchlevel::BusiestMap());
     if (!level.playing()) level.Restart();
     Renderer& renderer = level.engine->System<Renderer>();
-    std::vector<double> ms;
+    std::vector<double> ms, meshes, triangles;
     for (auto _ : state) {
         level.Frame();
         ms.push_back(renderer.stats().cpuMs);
+        meshes.push_back(renderer.stats().instances);
+        triangles.push_back(renderer.stats().triangles);
         if (!level.playing()) level.Restart();
     }
     state.counters["value"] = figures::Median(ms);
+    state.counters["meshes"] = figures::Median(meshes);
+    state.counters["triangles"] = figures::Median(triangles);
 }
 BENCHMARK(RenderMainThread)->Name("metric/render_main_thread_ms/ms")->Iterations(300);
 

@@ -66,8 +66,10 @@ inline std::string BusiestMap() {
     return best;
 }
 
-// The busiest map with `count` more obstacles beside the path (outside the rails, where nothing walks),
-// spread along its length; the first `near` of them under "Beside", the rest under "BesideMore".
+// The busiest map with `count` more obstacles beside the path (outside the rails, where nothing walks), ten
+// in a row every 2 m: a level as long as its obstacles need (1 000 make its 200 m, 10 000 go on for 2 km),
+// the density a player meets whatever the length. The first `near` of them under "Beside", the rest under
+// "BesideMore".
 inline PrefabRef MapWithObstacles(int count, int near) {
     auto text = Resources::Load<TextAsset>(kBusiest);
     Json map = Json::parse(text->text());
@@ -77,7 +79,7 @@ inline PrefabRef MapWithObstacles(int count, int near) {
         int column = i % 10, row = i / 10;
         float side = column < 5 ? -1.f : 1.f;
         float x = side * (28.f + 2.5f * float(column % 5));
-        float z = float(row) * (200.f * 10.f / float(count));
+        float z = float(row) * 2.f;
         Json block = {{"prefab", "Prefabs/Block"}, {"position", {x, 1.0, z}}, {"scale", {1.5, 2.0, 1.5}}};
         (i < near ? beside : more)["children"].push_back(block);
     }

@@ -82,6 +82,7 @@ void AutoPilot::ReadScene() {
     // passed round: at the charge's speed every row looks out of reach, and it would be held to the end.
     _speed = std::max(1.f, _human && _charging ? player->speedMap : player->speedMecha);
     float horizon = _speed * kHorizonSeconds + 20;
+    map->BuildAhead(horizon);  // what waits to be built that far ahead is seen as if it were
     _sense.Read(map, m.x, player->mecha() ? player->mecha()->gameObject() : nullptr);
     for (Collider* c : map->GetComponentsInChildren<Collider>()) {
         if (!c->enabled()) continue;
@@ -256,12 +257,16 @@ void AutoPilot::Begin() {
     Game* game = TheGame();
     if (game && game->map()) {
         glm::vec3 m = game->map()->transform()->position();
-        for (Collider* c : game->map()->GetComponentsInChildren<Collider>()) {
-            if (!c->enabled() || !c->gameObject()->CompareTag(GameTags::kObstacles)) continue;
-            Bounds b = c->bounds();
+        auto inLane = [&](const Bounds& b) {
             Threat t{b.min().x - m.x, b.max().x - m.x, b.min().y - m.y,
                      b.max().y - m.y, b.min().z,       b.max().z};
-            if (Hits(t, false) && t.x1 > _p - kHalfX && t.x0 < _p + kHalfX) ++collisions;
+            return Hits(t, false) && t.x1 > _p - kHalfX && t.x0 < _p + kHalfX;
+        };
+        // The whole course is judged: what waits to be built and may be in the way is built first.
+        game->map()->BuildWhere(inLane);
+        for (Collider* c : game->map()->GetComponentsInChildren<Collider>()) {
+            if (!c->enabled() || !c->gameObject()->CompareTag(GameTags::kObstacles)) continue;
+            if (inLane(c->bounds())) ++collisions;
         }
     }
     _walking = collisions == 0;

@@ -5,6 +5,7 @@
 #include "pilot/activator.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
+#include "platform/data/json.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 
@@ -149,4 +150,77 @@ TEST_F(MapTest, MapTriggerBringsTheMapToZEqualsZeroForTheMechaTagOnly) {
     Frames(2);
     EXPECT_EQ(map->transform()->position(), glm::vec3(3, -1, 0));
     EXPECT_EQ(state(), States::Home);
+}
+
+// A long level's inert obstacles wait as records: at every point of the run, those whose box begins
+// within Map::kReach of the mecha (at z = 0) stand where the file puts them, and the rest are not built.
+TEST_F(MapTest, FarObstaclesAreBuiltAsTheyComeWithinReach) {
+    StartRun();
+    auto text = Resources::Load<TextAsset>("Maps/Map0");
+    ASSERT_TRUE(text);
+    Json map = Json::parse(text->text());
+    Json far = {{"name", "Far"}, {"children", Json::array()}};
+    struct Obstacle {
+        const char* prefab;
+        glm::vec3 at;
+    };
+    std::vector<Obstacle> obstacles;
+    for (int i = 0; i < 40; ++i)
+        obstacles.push_back({i % 3 ? "Prefabs/Block" : "Prefabs/Crate", {i % 2 ? 30.f : -30.f, 1, 25.f * i}});
+    for (size_t i = 0; i < obstacles.size(); ++i)
+        far["children"].push_back({{"prefab", obstacles[i].prefab},
+                                   {"name", "Far" + std::to_string(i)},
+                                   {"position", {obstacles[i].at.x, obstacles[i].at.y, obstacles[i].at.z}}});
+    map["children"] = Json::array({map["children"][0], far});  // its ground and the obstacles
+    maps()->SetMapLast(Prefab::ParseText(map.dump(), "Maps/Map0+far"));
+    game()->Reset();
+    Frames(1);
+    Map* level = game()->map();
+    ASSERT_TRUE(level);
+    Transform* course = level->transform()->Find("Far");
+    ASSERT_TRUE(course);
+    EXPECT_GT(level->waiting(), 20u);
+
+    for (float z = 0; z < 1000; z += 40) {
+        level->transform()->SetPosition({0, 0, -z});
+        Frames(1);
+        for (size_t i = 0; i < obstacles.size(); ++i) {
+            Transform* t = course->Find("Far" + std::to_string(i));
+            float from = obstacles[i].at.z - z - 1;  // the box's near end: blocks and crates are 2 m
+            if (from <= Map::kReach) {
+                ASSERT_TRUE(t) << "Far" << i << " begins " << from << " m ahead";
+                EXPECT_EQ(t->position(), obstacles[i].at + glm::vec3(0, 0, -z)) << i;
+                EXPECT_TRUE(t->GetComponent<BoxCollider>());
+            } else if (from > Map::kReach + 2 && i > 2) {  // the first of each template is built at once
+                EXPECT_FALSE(t) << "Far" << i << " begins " << from << " m ahead";
+            }
+        }
+    }
+    EXPECT_EQ(level->waiting(), 0u);
+}
+
+// A planner that judges the whole course (the bot) has what may be in its way built first.
+TEST_F(MapTest, ObstaclesPickedByTheirBoxAreBuiltAtOnce) {
+    StartRun();
+    auto text = Resources::Load<TextAsset>("Maps/Map0");
+    Json map = Json::parse(text->text());
+    Json far = {{"name", "Far"}, {"children", Json::array()}};
+    for (int i = 0; i < 6; ++i)
+        far["children"].push_back({{"prefab", "Prefabs/Block"},
+                                   {"name", "Far" + std::to_string(i)},
+                                   {"position", {i % 2 ? 12 : -12, 1, 400 + 50 * i}}});
+    map["children"] = Json::array({map["children"][0], far});  // its ground and the obstacles
+    maps()->SetMapLast(Prefab::ParseText(map.dump(), "Maps/Map0+far"));
+    game()->Reset();
+    Frames(1);
+    Map* level = game()->map();
+    Transform* course = level->transform()->Find("Far");
+    size_t before = level->waiting();
+    level->BuildWhere([](const Bounds& b) { return b.min().x > 0; });
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(course->Find("Far" + std::to_string(i)) != nullptr, i % 2 == 1) << i;
+    EXPECT_EQ(level->waiting(), before - 3);
+    level->BuildAhead(500);
+    EXPECT_TRUE(course->Find("Far2"));
+    EXPECT_FALSE(course->Find("Far4"));
 }

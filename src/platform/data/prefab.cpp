@@ -104,9 +104,18 @@ void ApplyProps(const ObjectProps& p, GameObject* go) {
 
 class Builder {
   public:
+    // The instance's own file: its root may take children to build later (ADeferChildren).
+    explicit Builder(PrefabRef outer = nullptr) : _outer(std::move(outer)) {}
+
     GameObject* BuildPrefab(const Prefab& p, Transform* parent) {
         Scope& s = _scopes.emplace_back();
         return BuildNode(p.data(), RootOf(p), parent, s);
+    }
+
+    // One child of a file on its own (a deferred one).
+    GameObject* BuildChild(const Prefab::Data& file, const Node& n, Transform* parent) {
+        Scope& s = _scopes.emplace_back();
+        return BuildNode(file, n, parent, s);
     }
 
     std::vector<GameObject*> BuildScene(const Prefab& p) {
@@ -163,8 +172,23 @@ class Builder {
             ApplyValues(file, d, raw, scope);
         }
         for (const Override& o : n.overrides) ApplyOverride(file, o, go, scope);
-        for (const Node& c : n.children) BuildNode(file, c, go->transform(), scope);
+        bool own = _outer && &file == &_outer->data();
+        if (own && &n == &RootOf(*_outer))
+            for (auto& c : go->components())
+                if (auto* d = dynamic_cast<ADeferChildren*>(c.get())) _deferrer = d;
+        for (const Node& c : n.children) {
+            if (own && _deferrer && MayWait(c) &&
+                _deferrer->Defer(DeferredChild(_outer, &c, go->transform())))
+                continue;
+            BuildNode(file, c, go->transform(), scope);
+        }
         return go;
+    }
+
+    // An inert instance of a template with nothing of its own but its object's properties.
+    static bool MayWait(const Node& n) {
+        return n.inert && !n.referenced && n.instanceOf && n.components.empty() && n.overrides.empty() &&
+               n.children.empty();
     }
 
     void ApplyValues(const Prefab::Data& file, const ComponentDesc& d, Component* c, Scope& scope) {
@@ -205,6 +229,8 @@ class Builder {
 
     std::deque<Scope> _scopes;
     std::vector<Deferred> _deferred;
+    PrefabRef _outer;
+    ADeferChildren* _deferrer = nullptr;
 };
 
 // Opens a batch on the current scene and closes it when done, so creation hooks run after the build.
@@ -243,7 +269,7 @@ GameObject* InstantiatePrefab(const PrefabRef& prefab, const glm::vec3* position
     Ref<GameObject> result;
     {
         Batch batch;
-        Builder b;
+        Builder b(prefab);
         GameObject* go = b.BuildPrefab(*prefab, parent);
         if (go && position) go->transform()->SetPositionAndRotation(*position, *rotation);
         b.Finish();
@@ -251,6 +277,43 @@ GameObject* InstantiatePrefab(const PrefabRef& prefab, const glm::vec3* position
     }
     return result.get();
 }
+
+}  // namespace
+
+DeferredChild::DeferredChild(PrefabRef file, const prefab_detail::Node* node, Transform* parent)
+    : _file(std::move(file)), _node(node), _parent(parent) {}
+
+const PrefabRef& DeferredChild::prefab() const {
+    return _node->instanceOf;
+}
+
+// The template's root pose, then the child's own.
+glm::vec3 DeferredChild::localPosition() const {
+    return _node->props.position.value_or(RootOf(*_node->instanceOf).props.position.value_or(glm::vec3(0)));
+}
+glm::quat DeferredChild::localRotation() const {
+    return _node->props.rotation.value_or(
+        RootOf(*_node->instanceOf).props.rotation.value_or(glm::quat(1, 0, 0, 0)));
+}
+glm::vec3 DeferredChild::localScale() const {
+    return _node->props.scale.value_or(RootOf(*_node->instanceOf).props.scale.value_or(glm::vec3(1)));
+}
+
+GameObject* DeferredChild::Build() const {
+    Transform* parent = _parent.get();
+    if (!parent || !_node) return nullptr;
+    Ref<GameObject> result;
+    {
+        Batch batch;
+        Builder b;
+        GameObject* go = b.BuildChild(_file->data(), *_node, parent);
+        b.Finish();
+        result = go;
+    }
+    return result.get();
+}
+
+namespace {
 
 std::string Demangle(const char* name) {
     int status = 0;

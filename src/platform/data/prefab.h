@@ -20,6 +20,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/gameobject.h"
+#include "platform/data/deferred.h"
 #include "platform/data/prefabref.h"
 #include "platform/data/registry.h"
 #include "platform/data/resources.h"

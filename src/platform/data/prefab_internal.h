@@ -35,6 +35,7 @@ struct ComponentDesc {
     std::vector<Value> values;
     std::string where;              // object path for log lines
     const Json* pending = nullptr;  // the field values, while the file is parsed
+    bool inert = false;             // its type says so of these values, and none points at an object
 };
 
 struct ComponentOverride {
@@ -57,6 +58,10 @@ struct Node {
     std::vector<Node> children;
     PrefabRef instanceOf;
     std::vector<Override> overrides;
+    // Every component below it (its template's included) is inert: it may be built later than the rest.
+    bool inert = false;
+    // A reference of its file points at it or below it: it is built with the rest.
+    bool referenced = false;
 };
 
 }  // namespace prefab_detail

@@ -83,6 +83,8 @@ class Parser {
         // Field values last: references are checked against the whole file.
         DescScope scope(_d);
         for (Node& r : _d.roots) DecodeNode(r, scope);
+        if (!_d.scene)
+            for (const std::string& path : _refPaths) MarkReferenced(_d.roots.front(), SplitPath(path));
         for (const Node& r : _d.roots) _d.objectCount += CountObjects(r);
         return true;
     }
@@ -317,10 +319,42 @@ class Parser {
     }
 
     void DecodeNode(Node& n, const DescScope& scope) {
-        for (ComponentDesc& c : n.components) Decode(c, scope);
+        n.inert = !n.instanceOf || RootOf(*n.instanceOf).inert;
+        for (ComponentDesc& c : n.components) {
+            Decode(c, scope);
+            n.inert &= c.inert;
+        }
         for (Override& o : n.overrides)
-            for (ComponentOverride& c : o.components) Decode(c.desc, scope);
-        for (Node& c : n.children) DecodeNode(c, scope);
+            for (ComponentOverride& c : o.components) {
+                Decode(c.desc, scope);
+                n.inert &= c.desc.inert;
+            }
+        for (Node& c : n.children) {
+            DecodeNode(c, scope);
+            n.inert &= c.inert;
+        }
+    }
+
+    // The file's own objects along a reference's path (an instance's insides are its template's).
+    static void MarkReferenced(Node& root, const std::vector<std::string_view>& segs) {
+        Node* n = &root;
+        n->referenced = true;
+        for (std::string_view seg : segs) {
+            auto it = std::find_if(n->children.begin(), n->children.end(),
+                                   [&](const Node& c) { return EffectiveName(c) == seg; });
+            if (it == n->children.end()) return;
+            n = &*it;
+            n->referenced = true;
+        }
+    }
+
+    void CollectRefPaths(const Json& j) {
+        if (j.is_object()) {
+            if (auto it = j.find("ref"); it != j.end() && it->is_string()) _refPaths.push_back(*it);
+            for (const Json& v : j) CollectRefPaths(v);
+        } else if (j.is_array()) {
+            for (const Json& v : j) CollectRefPaths(v);
+        }
     }
 
     void Decode(ComponentDesc& d, const DescScope& scope) {
@@ -344,8 +378,11 @@ class Parser {
                 Warn(d.where, field + ": " + ctx.error + "; skipped");
                 continue;
             }
+            if (f->hasRefs()) CollectRefPaths(it.value());
             d.values.push_back({f, std::move(v)});
         }
+        d.inert = d.type->InertWith(j) && std::none_of(d.values.begin(), d.values.end(),
+                                                       [](const auto& v) { return v.field->hasRefs(); });
         // Apply in registration order, whatever the order in the file.
         const auto& all = d.type->fields();
         auto rank = [&](const FieldInfo* f) { return std::find(all.begin(), all.end(), f) - all.begin(); };
@@ -356,6 +393,7 @@ class Parser {
     }
 
     Prefab::Data& _d;
+    std::vector<std::string> _refPaths;  // every object reference of the file
 };
 
 std::shared_ptr<Prefab> LoadPrefabFile(const AssetFile& f) {

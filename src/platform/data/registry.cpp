@@ -43,6 +43,12 @@ const TypeInfo* TypeInfo::base() const {
     return Registry::Find(_baseType);
 }
 
+bool TypeInfo::InertWith(const Json& fields) const {
+    for (const TypeInfo* t = this; t; t = t->base())
+        if (t->_inert) return t->_inert(fields);
+    return false;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base())
         if (t == &other) return true;

@@ -105,18 +105,23 @@ class TypeInfo {
     // Fields of the base types first, then this type's own, in registration order.
     const std::vector<const FieldInfo*>& fields() const;
     const FieldInfo* FindField(std::string_view name) const;
+    // Whether a component of the type with these fields (a file's) does nothing until something reaches
+    // it: no code of its own runs, nothing moves it. Such objects far away may be built later.
+    bool InertWith(const Json& fields) const;
 
     // Internal: used by TypeBuilder and Registry.
     TypeInfo(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> factory)
         : _name(std::move(name)), _type(type), _factory(std::move(factory)) {}
     void AddField(std::unique_ptr<FieldInfo> f);
     void SetBase(std::type_index base) { _baseType = base; }
+    void SetInert(std::function<bool(const Json&)> inert) { _inert = std::move(inert); }
 
   private:
     std::string _name;
     std::type_index _type;
     std::type_index _baseType = typeid(void);
     std::function<std::unique_ptr<Component>()> _factory;
+    std::function<bool(const Json&)> _inert;  // null: never (a base's answer holds)
     std::vector<std::unique_ptr<FieldInfo>> _own;
     mutable std::vector<const FieldInfo*> _all;
     mutable uint64_t _allVersion = 0;
@@ -270,6 +275,17 @@ class TypeBuilder {
         static_assert(std::is_invocable_v<S, T&, V>,
                       "Property: the setter must take the getter's value type");
         return Add<V>(std::move(name), getter, setter);
+    }
+
+    // Components of the type are inert (see TypeInfo::InertWith), always or when `when` says so of their
+    // fields.
+    TypeBuilder& Inert() {
+        _info.SetInert([](const Json&) { return true; });
+        return *this;
+    }
+    TypeBuilder& InertWhen(bool (*when)(const Json& fields)) {
+        _info.SetInert(when);
+        return *this;
     }
 
     // Written by dumps only.

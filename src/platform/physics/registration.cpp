@@ -1,4 +1,5 @@
 // Field registration of the physics components, for prefabs, clones and state dumps.
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -17,8 +18,17 @@ PLATFORM_REGISTER_ENUM(RigidbodyConstraints, {{"None", RC::None},
                                               {"FreezeRotation", RC::FreezeRotation},
                                               {"FreezeAll", RC::FreezeAll}});
 
+// A frozen or kinematic body stays where it was put until code or a contact moves it; a dynamic one falls.
+static bool StaysPut(const Json& fields) {
+    auto kinematic = fields.find("isKinematic");
+    auto constraints = fields.find("constraints");
+    return (kinematic != fields.end() && kinematic->is_boolean() && kinematic->get<bool>()) ||
+           (constraints != fields.end() && constraints->is_string() && *constraints == "FreezeAll");
+}
+
 PLATFORM_REGISTER_COMPONENT(Rigidbody) {
-    type.Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
+    type.InertWhen(&StaysPut)
+        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
         .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
         .Property("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
@@ -30,7 +40,8 @@ PLATFORM_REGISTER_COMPONENT(Rigidbody) {
 }
 
 PLATFORM_REGISTER_COMPONENT(Collider) {
-    type.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+    type.Inert()
+        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
         .Property("center", &Collider::center, &Collider::SetCenter);
 }
 

@@ -36,7 +36,7 @@ PLATFORM_REGISTER_COMPONENT(Light) {
 }
 
 PLATFORM_REGISTER_COMPONENT(MeshRenderer) {
-    type.Field("mesh", &MeshRenderer::mesh).Field("materials", &MeshRenderer::materials);
+    type.Inert().Field("mesh", &MeshRenderer::mesh).Field("materials", &MeshRenderer::materials);
 }
 
 PLATFORM_REGISTER_COMPONENT(SkinnedMeshRenderer) {

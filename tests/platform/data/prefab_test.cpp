@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 
 using namespace platform;
@@ -80,6 +81,28 @@ class SelfMaker : public Behaviour {
 // Not registered: copies of live objects leave it out.
 class Unlisted : public Behaviour {};
 
+// Inert components: always, and while frozen.
+class Marker : public Component {
+  public:
+    int mark = 0;
+};
+class Body : public Component {
+  public:
+    bool frozen = false;
+};
+
+// Keeps every child it is offered for later (or none, to build the same file whole).
+class Later : public Behaviour, public ADeferChildren {
+  public:
+    static inline bool take = true;
+    std::vector<DeferredChild> kept;
+    bool Defer(DeferredChild child) override {
+        if (!take) return false;
+        kept.push_back(std::move(child));
+        return true;
+    }
+};
+
 }  // namespace pftest
 
 using namespace pftest;
@@ -98,6 +121,13 @@ PLATFORM_REGISTER_COMPONENT(pftest::Holder) {
         .Field("count", &Holder::count);
 }
 PLATFORM_REGISTER_COMPONENT(pftest::AwakeProbe) {}
+PLATFORM_REGISTER_COMPONENT(pftest::Marker) {
+    type.Inert().Field("mark", &Marker::mark);
+}
+PLATFORM_REGISTER_COMPONENT(pftest::Body) {
+    type.InertWhen([](const Json& j) { return j.value("frozen", false); }).Field("frozen", &Body::frozen);
+}
+PLATFORM_REGISTER_COMPONENT(pftest::Later) {}
 PLATFORM_REGISTER_COMPONENT(pftest::SelfMaker) {
     type.Field("self", &SelfMaker::self)
         .Field("fromAwake", &SelfMaker::fromAwake)
@@ -471,4 +501,61 @@ TEST_F(PrefabTest, ACycleOfAssetReferencesIsRefusedWithOneLineNamingIt) {
         DestroyImmediate(go);
     }
     fs::remove_all(root);
+}
+
+// A root that builds children later is offered exactly the inert instances that nothing in its file points
+// at and that add nothing of their own; each builds later as it would have been built with the rest.
+TEST_F(PrefabTest, InertChildrenWaitForTheRootThatDefersThemAndBuildTheSameLater) {
+    const char* text = R"({"name": "Level", "components": [{"type": "Later"},
+        {"type": "Holder", "tip": {"ref": "Course/Aimed"}}],
+      "children": [{"name": "Course", "position": [0, 0, 5], "children": [
+        {"prefab": "Prefabs/Post", "name": "Far", "position": [2, 0, 300], "scale": [1, 3, 1]},
+        {"prefab": "Prefabs/Post", "name": "Turned", "rotation": [0, 90, 0], "layer": 6},
+        {"prefab": "Prefabs/Post", "name": "Aimed"},
+        {"prefab": "Prefabs/Post", "name": "Marked", "components": [{"type": "Marker", "mark": 2}]},
+        {"prefab": "Prefabs/Post", "name": "Overridden", "overrides": {"Cap": {"layer": 2}}},
+        {"prefab": "Prefabs/Swing", "name": "Falls"},
+        {"prefab": "Prefabs/Wheel", "name": "Runs"},
+        {"name": "Bare", "components": [{"type": "Marker"}]}]}]})";
+    LogCapture log;
+    PrefabRef level = Prefab::ParseText(text, "level.json");
+    ASSERT_TRUE(level);
+
+    Later::take = false;
+    GameObject* whole = Instantiate(level);
+    Later::take = true;
+    GameObject* lazy = Instantiate(level);
+    ASSERT_TRUE(whole && lazy);
+    EXPECT_EQ(DataWarnings(log), 0) << (log.lines().empty() ? "" : log.lines()[0].message);
+
+    auto& kept = lazy->GetComponent<Later>()->kept;
+    ASSERT_EQ(kept.size(), 2u);  // Far and Turned
+    EXPECT_EQ(kept[0].prefab(), Resources::Load<Prefab>("Prefabs/Post"));
+    Transform* course = lazy->transform()->Find("Course");
+    for (const char* built : {"Aimed", "Marked", "Overridden", "Falls", "Runs", "Bare"})
+        EXPECT_TRUE(course->Find(built)) << built;
+    EXPECT_FALSE(course->Find("Far"));
+    EXPECT_EQ(lazy->GetComponent<Holder>()->tip.get(), course->Find("Aimed"));
+    EXPECT_EQ(kept[0].parent(), course);
+    EXPECT_EQ(kept[0].localPosition(), glm::vec3(2, 0, 300));
+    EXPECT_EQ(kept[0].localScale(), glm::vec3(1, 3, 1));
+    EXPECT_EQ(kept[1].localPosition(), glm::vec3(0, 1, 0));  // the template's own
+    glm::vec3 e = QuatToEuler(kept[1].localRotation());
+    EXPECT_NEAR(e.y, 90, 1e-3);
+
+    for (const DeferredChild& c : kept) {
+        GameObject* go = c.Build();
+        ASSERT_TRUE(go);
+        GameObject* twin = whole->transform()->Find("Course/" + go->name())->gameObject();
+        EXPECT_EQ(SerializeObject(go), SerializeObject(twin)) << go->name();
+        EXPECT_EQ(go->transform()->position(), twin->transform()->position());
+    }
+
+    // Its parent gone, a waiting child builds nothing.
+    Later::take = true;
+    GameObject* gone = Instantiate(level);
+    DeferredChild orphan = gone->GetComponent<Later>()->kept.at(0);
+    engine.scene().DestroyImmediate(gone);
+    EXPECT_EQ(orphan.parent(), nullptr);
+    EXPECT_EQ(orphan.Build(), nullptr);
 }
