@@ -39,6 +39,7 @@ constexpr glm::vec3 kHitWaveCenter{0, 7.5f, 5}, kHitWaveSize{12.5f, 7.5f, 5};
 void Mecha::Awake() {
     VHBehaviour::Awake();
     BindMethod("FootStep", [this] { FootStep(); });
+    _flung.reserve(256);  // a shockwave over ten walls flings 160 pieces in one call
 }
 
 void Mecha::Start() {

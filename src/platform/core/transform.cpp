@@ -32,17 +32,23 @@ uint64_t Transform::worldVersion() const {
     return v;
 }
 
+// The parent's pose first: once it is current, its computed version is its world version, so the chain
+// is walked once, not once a level.
 void Transform::Recompute() const {
-    const uint64_t version = worldVersion();
+    uint64_t version = _stamp;
+    if (_parent) {
+        _parent->Recompute();
+        version = std::max(version, _parent->_computed);
+    }
     if (version == _computed) return;
     // T * R * S written out: the rotation's columns scaled, the position as the last column.
     glm::mat3 r = glm::mat3_cast(_localRotation);
     glm::mat4 local(glm::vec4(r[0] * _localScale.x, 0), glm::vec4(r[1] * _localScale.y, 0),
                     glm::vec4(r[2] * _localScale.z, 0), glm::vec4(_localPosition, 1));
     if (_parent) {
-        _world = _parent->localToWorldMatrix() * local;
-        _worldRotation = glm::normalize(_parent->rotation() * _localRotation);
-        _worldScale = _parent->lossyScale() * _localScale;
+        _world = _parent->_world * local;
+        _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
+        _worldScale = _parent->_worldScale * _localScale;
     } else {
         _world = local;
         _worldRotation = _localRotation;

@@ -11,7 +11,6 @@
 namespace platform::physics_detail {
 namespace {
 constexpr float kCollisionTolerance = 0.01f;  // resting contacts hover around zero separation
-constexpr int kMaxReportedPoints = 4;
 }  // namespace
 
 void WorldImpl::CollectContacts(std::vector<Contact>& out) {
@@ -22,6 +21,7 @@ void WorldImpl::CollectContacts(std::vector<Contact>& out) {
         if (points == 0) continue;
         ObjRec* r0 = RecOf(m->getBody0());
         ObjRec* r1 = RecOf(m->getBody1());
+        size_t first = out.size();  // this manifold's entries start here
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderState* c0 = ColliderAt(r0, pt.m_index0);
@@ -34,13 +34,21 @@ void WorldImpl::CollectContacts(std::vector<Contact>& out) {
             if (pt.getDistance() > (trigger ? 0.f : kCollisionTolerance)) continue;
             if (!LayersCollide(1u << c0->layer, 1u << c1->layer)) continue;
             bool swap = c1->id < c0->id;
-            Contact key;
-            key.a = swap ? c1 : c0;
-            key.b = swap ? c0 : c1;
-            key.idA = key.a->id;
-            key.idB = key.b->id;
-            key.trigger = trigger;
-            out.push_back(std::move(key));
+            ColliderState* a = swap ? c1 : c0;
+            ColliderState* b = swap ? c0 : c1;
+            // Points of one manifold mostly belong to one pair: they join its entry at once.
+            Contact* key = nullptr;
+            for (size_t k = first; k < out.size() && !key; ++k)
+                if (out[k].a == a && out[k].b == b) key = &out[k];
+            if (!key) {
+                key = &out.emplace_back();
+                key->a = a;
+                key->b = b;
+                key->idA = a->id;
+                key->idB = b->id;
+                key->trigger = trigger;
+                key->points.count = 0;
+            }
             if (!trigger) {
                 glm::vec3 n0 = ToGlm(pt.m_normalWorldOnB);  // from body1 towards body0
                 ContactData d;
@@ -48,23 +56,30 @@ void WorldImpl::CollectContacts(std::vector<Contact>& out) {
                 d.normal = swap ? -n0 : n0;
                 d.separation = pt.getDistance();
                 d.impulse = pt.getAppliedImpulse();
-                out.back().points.push_back(d);
+                key->points.Add(d);
             }
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) {
+    auto before = [](const Contact& x, const Contact& y) {
         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
-    });
-    // Merge the entries of one pair (several points, several manifolds).
+    };
+    // In the order of the pairs' ids, points of one pair in manifold order: a step's few contacts are
+    // sorted in place, many with a buffer.
+    if (out.size() <= 16) {
+        for (size_t k = 1; k < out.size(); ++k)
+            for (size_t m = k; m > 0 && before(out[m], out[m - 1]); --m) std::swap(out[m], out[m - 1]);
+    } else {
+        std::stable_sort(out.begin(), out.end(), before);
+    }
+    // Merge the entries of one pair (several manifolds, as a compound's children give).
     size_t w = 0;
     for (size_t r = 0; r < out.size(); ++r) {
         if (w > 0 && out[w - 1].idA == out[r].idA && out[w - 1].idB == out[r].idB) {
-            auto& pts = out[w - 1].points;
-            for (auto& p : out[r].points)
-                if (pts.size() < size_t(kMaxReportedPoints)) pts.push_back(p);
+            const ContactPoints& more = out[r].points;
+            for (int k = 0; k < more.count; ++k) out[w - 1].points.Add(more.at[size_t(k)]);
             continue;
         }
-        if (w != r) out[w] = std::move(out[r]);
+        if (w != r) out[w] = out[r];
         ++w;
     }
     out.resize(w);
@@ -76,25 +91,16 @@ void WorldImpl::DropContacts(const ColliderState* s) {
 
 namespace {
 
-struct Event {
-    bool trigger = false;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> rbA, rbB;
-    glm::vec3 velA{0}, velB{0};
-    std::vector<ContactData> points;
-};
-
 glm::vec3 VelocityOf(const ColliderState* s) {
     BodyState* b = s->attached ? WorldImpl::StateOf(s->attached) : nullptr;
     if (!b || b->mode == BodyMode::Frozen) return glm::vec3(0);
     // A kinematic body's velocity is derived at the start of the step; a dynamic one's is taken before
     // the solver stopped it.
     return b->mode == BodyMode::Kinematic ? ToGlm(b->body->getLinearVelocity()) : b->velocityBefore;
-    return glm::vec3(0);
 }
 
-Event MakeEvent(const Contact& c, bool withPoints) {
-    Event e;
+ContactEvent MakeEvent(const Contact& c, bool withPoints) {
+    ContactEvent e;
     e.trigger = c.trigger;
     e.a = Ref<Collider>(c.a->collider);
     e.b = Ref<Collider>(c.b->collider);
@@ -109,8 +115,8 @@ Event MakeEvent(const Contact& c, bool withPoints) {
 enum class Kind { Enter, Stay, Exit };
 
 // Behaviours of the receiving collider's object, then of its rigidbody's object when that is another one.
-std::vector<Ref<Behaviour>> Receivers(Collider* self, Rigidbody* rb) {
-    std::vector<Ref<Behaviour>> out;
+void Receivers(Collider* self, Rigidbody* rb, std::vector<Ref<Behaviour>>& out) {
+    out.clear();
     auto add = [&out](GameObject* go) {
         if (!go->activeInHierarchy()) return;
         for (auto& comp : go->components())
@@ -119,16 +125,17 @@ std::vector<Ref<Behaviour>> Receivers(Collider* self, Rigidbody* rb) {
     };
     add(self->gameObject());
     if (rb && rb->gameObject() != self->gameObject()) add(rb->gameObject());
-    return out;
 }
 
-void Send(const Event& e, Kind kind, bool sideA) {
+// Runs the callbacks of one side of a contact. `receivers` and `points` are storage to fill and use.
+void Send(const ContactEvent& e, Kind kind, bool sideA, std::vector<Ref<Behaviour>>& receivers,
+          std::vector<ContactPoint>& points) {
     Collider* self = (sideA ? e.a : e.b).get();
     Collider* other = (sideA ? e.b : e.a).get();
     if (!self || !other) return;
     Rigidbody* selfRb = (sideA ? e.rbA : e.rbB).get();
     Rigidbody* otherRb = (sideA ? e.rbB : e.rbA).get();
-    auto receivers = Receivers(self, selfRb);
+    Receivers(self, selfRb, receivers);
     if (receivers.empty()) return;
     Collision col;
     if (!e.trigger) {
@@ -139,8 +146,11 @@ void Send(const Event& e, Kind kind, bool sideA) {
         col.thisCollider = self;
         float sign = sideA ? 1.f : -1.f;
         col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;
+        col.contacts = std::move(points);
+        col.contacts.clear();
         if (kind != Kind::Exit)
-            for (const ContactData& d : e.points) {
+            for (int k = 0; k < e.points.count; ++k) {
+                const ContactData& d = e.points.at[size_t(k)];
                 ContactPoint p;
                 p.point = d.point;
                 p.normal = d.normal * sign;
@@ -154,7 +164,7 @@ void Send(const Event& e, Kind kind, bool sideA) {
     Ref<Collider> selfRef(self), otherRef(other);
     for (auto& r : receivers) {
         // A callback may switch off either collider: its remaining contacts end without callbacks.
-        if (!selfRef || !otherRef || !WorldImpl::Registered(self) || !WorldImpl::Registered(other)) return;
+        if (!selfRef || !otherRef || !WorldImpl::Registered(self) || !WorldImpl::Registered(other)) break;
         Behaviour* b = r.get();
         if (!b || !b->gameObject()->activeInHierarchy()) continue;
         if (e.trigger) {
@@ -173,12 +183,21 @@ void Send(const Event& e, Kind kind, bool sideA) {
                 b->OnCollisionExit(col);
         }
     }
+    receivers.clear();
+    if (!e.trigger) points = std::move(col.contacts);
 }
 
 }  // namespace
 
 void WorldImpl::Deliver(std::vector<Contact>& now) {
-    std::vector<Event> exits, enters, stays;
+    // This step's storage, given back at the end (a step run from a callback allocates its own).
+    ContactScratch mine = std::move(scratch);
+    std::vector<ContactEvent>& exits = mine.exits;
+    std::vector<ContactEvent>& enters = mine.enters;
+    std::vector<ContactEvent>& stays = mine.stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     size_t i = 0, j = 0;
     auto before = [](const Contact& x, const Contact& y) {
         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
@@ -207,19 +226,23 @@ void WorldImpl::Deliver(std::vector<Contact>& now) {
         }
     }
     // The new state stands before any callback runs: colliders switched off inside them leave it at once.
-    contacts = std::move(now);
-    for (const Event& e : exits) {
-        Send(e, Kind::Exit, true);
-        Send(e, Kind::Exit, false);
-    }
-    for (const Event& e : enters) {
-        Send(e, Kind::Enter, true);
-        Send(e, Kind::Enter, false);
-    }
-    for (const Event& e : stays) {
-        Send(e, Kind::Stay, true);
-        Send(e, Kind::Stay, false);
-    }
+    // The last step's list becomes the next step's storage.
+    std::swap(contacts, now);
+    now.clear();
+    mine.now = std::move(now);
+    auto send = [&](const std::vector<ContactEvent>& events, Kind kind) {
+        for (const ContactEvent& e : events) {
+            Send(e, kind, true, mine.receivers, mine.points);
+            Send(e, kind, false, mine.receivers, mine.points);
+        }
+    };
+    send(exits, Kind::Exit);
+    send(enters, Kind::Enter);
+    send(stays, Kind::Stay);
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    scratch = std::move(mine);
 }
 
 }  // namespace platform::physics_detail

@@ -172,8 +172,8 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     b->index = bodies.size();
     b->rec.body = b.get();
     b->rec.owner = rb;
-    b->compound = std::make_unique<btCompoundShape>(true, 0);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b->compound.get());
+    // No shape of its own until its colliders are placed: a wall's pieces become bodies by the hundred.
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &noShape);
     b->body = std::make_unique<btRigidBody>(info);
     b->body->setUserPointer(&b->rec);
     b->body->setSleepingThresholds(0.1f, 0.1f);
@@ -396,12 +396,12 @@ void WorldImpl::MakeShape(ColliderState* s, const glm::vec3& scale) {
 
 // A new world scale: a shape of the same kind takes the old one's place, so Bullet's cached pair
 // algorithms stay valid.
-void WorldImpl::ReplaceShape(ColliderState* s, const glm::vec3& scale) {
+void WorldImpl::ReplaceShape(ColliderState* s, const glm::vec3& scale, bool forStep) {
     std::unique_ptr<btCollisionShape> old = std::move(s->shape);
     MakeShape(s, scale);
     if (s->obj) {
         s->obj->setCollisionShape(s->shape.get());
-        if (s->obj->getBroadphaseHandle()) world.updateSingleAabb(s->obj.get());
+        RefreshAabb(s->obj.get(), forStep);
     } else if (BodyState* b = s->body) {
         if (s->childIndex < 0) {
             b->body->setCollisionShape(s->shape.get());
@@ -412,7 +412,7 @@ void WorldImpl::ReplaceShape(ColliderState* s, const glm::vec3& scale) {
             b->compound->updateChildTransform(s->childIndex, s->local, true);
         }
         UpdateInertia(b);
-        if (b->inWorld) world.updateSingleAabb(b->body.get());
+        if (b->inWorld) RefreshAabb(b->body.get(), forStep);
     }
 }
 
@@ -524,6 +524,8 @@ void WorldImpl::Rebuild(BodyState* b) {
         b->children[0]->childIndex = -1;
         b->children[0]->local = btTransform::getIdentity();
         b->body->setCollisionShape(b->children[0]->shape.get());
+    } else if (b->children.empty()) {
+        b->body->setCollisionShape(&noShape);
     } else {
         b->compound = std::make_unique<btCompoundShape>(true, int(b->children.size()));
         for (size_t i = 0; i < b->children.size(); ++i) {
@@ -583,11 +585,18 @@ void WorldImpl::Restructure() {
 
 // ---- sync -------------------------------------------------------------------------------------------
 
-void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t) {
+// The step brings every active object's box up to date itself, swept over the step: done here as well, a
+// flying body's box would be moved in Bullet's tree twice a step (the tree's update, not the box, is the
+// cost). Outside a step (a query's sync) the broadphase must be right at once.
+void WorldImpl::RefreshAabb(btCollisionObject* o, bool forStep) {
+    if (o->getBroadphaseHandle() && !(forStep && o->isActive())) world.updateSingleAabb(o);
+}
+
+void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t, bool forStep) {
     o->setWorldTransform(t);
     o->setInterpolationWorldTransform(t);
     if (!o->isStaticOrKinematicObject()) o->activate();
-    if (o->getBroadphaseHandle()) world.updateSingleAabb(o);
+    RefreshAabb(o, forStep);
 }
 
 void WorldImpl::Sync(bool forStep, const Box* query) {
@@ -613,18 +622,19 @@ void WorldImpl::Sync(bool forStep, const Box* query) {
     // Parked bodies are placed when they enter (one moved by code enters at once, in UpdateParking).
     for (BodyState* b : liveBodies) SyncBody(b, forStep);
     for (ColliderState* s : live)
-        if (s->obj && s->poseDirty && !s->parked) SyncLone(s);
+        if (s->obj && s->poseDirty && !s->parked) SyncLone(s, forStep);
     UpdateParking(forStep, query);
 }
 
 void WorldImpl::SyncBody(BodyState* b, bool forStep) {
     Transform* t = b->transform;
     btRigidBody* body = b->body.get();
-    if (t->worldVersion() != b->version) {
+    const uint64_t version = t->worldVersion();  // a walk up the parents: once a body
+    if (version != b->version) {
         glm::vec3 p = t->position();
         glm::quat r = t->rotation();
-        b->version = t->worldVersion();
-        Teleport(body, btTransform(ToBt(r), ToBt(p)));
+        b->version = version;
+        Teleport(body, btTransform(ToBt(r), ToBt(p)), forStep);
     }
     glm::quat invBody(1, 0, 0, 0);
     bool haveInv = false;
@@ -632,7 +642,7 @@ void WorldImpl::SyncBody(BodyState* b, bool forStep) {
         if (!c->poseDirty) continue;
         Transform* ct = c->transform;
         glm::vec3 scale = AbsScale(ct);
-        if (!NearlyEqual(scale, c->scale)) ReplaceShape(c, scale);
+        if (!NearlyEqual(scale, c->scale)) ReplaceShape(c, scale, forStep);
         if (c->childIndex >= 0) {
             if (!haveInv) {
                 invBody = glm::inverse(t->rotation());
@@ -644,10 +654,10 @@ void WorldImpl::SyncBody(BodyState* b, bool forStep) {
             if (!SameTransform(local, c->local)) {
                 c->local = local;
                 b->compound->updateChildTransform(c->childIndex, local, true);
-                if (b->inWorld) world.updateSingleAabb(body);
+                if (b->inWorld) RefreshAabb(body, forStep);
             }
         }
-        c->version = ct->worldVersion();
+        c->version = ct == t ? version : ct->worldVersion();
         c->poseDirty = false;
     }
     if (!forStep) return;
@@ -659,20 +669,20 @@ void WorldImpl::SyncBody(BodyState* b, bool forStep) {
         if (b->mode == BodyMode::Kinematic) {
             // Only the target: Bullet derives the velocity from the interpolation pose at the step.
             body->setWorldTransform(target);
-            world.updateSingleAabb(body);
+            RefreshAabb(body, forStep);
         } else {
-            Teleport(body, target);
+            Teleport(body, target, forStep);
         }
         b->movedByCode = true;
     }
     b->beforeStep = body->getWorldTransform();
 }
 
-void WorldImpl::SyncLone(ColliderState* s) {
+void WorldImpl::SyncLone(ColliderState* s, bool forStep) {
     Transform* t = s->collider->transform();
     glm::vec3 scale = AbsScale(t);
-    if (!NearlyEqual(scale, s->scale)) ReplaceShape(s, scale);
-    Teleport(s->obj.get(), ShapePoseInWorld(s->collider));
+    if (!NearlyEqual(scale, s->scale)) ReplaceShape(s, scale, forStep);
+    Teleport(s->obj.get(), ShapePoseInWorld(s->collider), forStep);
     s->version = t->worldVersion();
     s->poseDirty = false;
 }
@@ -809,7 +819,8 @@ void WorldImpl::Step(float dt) {
         b->movedByCode = false;
         if (write) WriteBack(b);
     }
-    std::vector<Contact> now;
+    std::vector<Contact> now = std::move(scratch.now);
+    now.clear();
     CollectContacts(now);
     Deliver(now);
 }

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/core/transform.h"
@@ -25,20 +28,34 @@ namespace {
 constexpr float kWakeMargin = 2.f;  // metres around a moving object's bounds
 constexpr float kParkMargin = 6.f;  // further than this, a static object leaves the broadphase
 
-// A collider's farthest point from its shape's centre, at the world scale it has now.
-float Radius(const ColliderState* c) {
-    const ShapeDims& d = c->dims;
-    float r = d.type == ColliderShape::Box ? glm::length(d.halfExtents) : d.radius + d.halfSegment;
+// How much a collider's shape has grown since it was built for the world scale it had then (a parked
+// one's shape is built again only when it enters).
+float Growth(const ColliderState* c) {
     glm::vec3 now = glm::abs(c->transform->lossyScale());
     float grow = 1;
     for (int i = 0; i < 3; ++i)
         if (c->scale[i] > 0) grow = std::max(grow, now[i] / c->scale[i]);
-    return r * grow;
+    return grow;
 }
 
-void Grow(btVector3& min, btVector3& max, const btVector3& c, float r) {
-    min.setMin(c - btVector3(r, r, r));
-    max.setMax(c + btVector3(r, r, r));
+// The box, in the space `toFrame` maps the world into, that holds a collider's shape where its transform
+// puts it now: exact for a box, whatever its turn, so a row of blocks beside the track stays parked.
+Box ShapeBox(const ColliderState* c, const glm::mat4& toFrame) {
+    btTransform pose = ShapePoseInWorld(c->collider);
+    glm::mat3 m = glm::mat3(toFrame) * glm::mat3_cast(ToGlm(pose.getRotation()));
+    glm::vec3 centre = glm::vec3(toFrame * glm::vec4(ToGlm(pose.getOrigin()), 1));
+    const ShapeDims& d = c->dims;
+    float grow = Growth(c);
+    glm::vec3 e(0);
+    if (d.type == ColliderShape::Box) {
+        for (int col = 0; col < 3; ++col) e += glm::abs(m[col]) * (d.halfExtents[col] * grow);
+    } else {
+        // A ball's extent along an axis is its radius times the length of that row of the map.
+        glm::mat3 t = glm::transpose(m);
+        for (int k = 0; k < 3; ++k) e[k] = d.radius * grow * glm::length(t[k]);
+        if (d.type == ColliderShape::Capsule) e += glm::abs(m[d.axis]) * (d.halfSegment * grow);
+    }
+    return {ToBt(centre - e), ToBt(centre + e)};
 }
 
 bool Near(const Box& b, const btVector3& min, const btVector3& max, float margin) {
@@ -328,8 +345,7 @@ void WorldImpl::ProcessStale() {
         Bounds(p);
         StaticGroup& g = groups[size_t(p.group)];
         if (p.min.z() != z && g.sorted) {
-            // Moved along the window: out of its place and into the new one (a turn about its centre
-            // leaves its bounds, and its place, as they were).
+            // Moved or turned along the window: out of its place and into the new one.
             if (auto it = std::find(g.byZ.begin(), g.byZ.end(), i); it != g.byZ.end()) g.byZ.erase(it);
             Place(g, i);
         } else if (p.max.z() >= p.min.z()) {
@@ -339,25 +355,23 @@ void WorldImpl::ProcessStale() {
     staleStatics.clear();
 }
 
-// The world bounds of its shapes (a sphere about each shape's centre), taken into its frame.
+// The bounds of its shapes, taken into its frame.
 void WorldImpl::Bounds(Parkable& p) {
     const float inf = std::numeric_limits<float>::max();
-    Box w{btVector3(inf, inf, inf), btVector3(-inf, -inf, -inf)};
-    if (p.lone) {
-        Grow(w.min, w.max, ShapePoseInWorld(p.lone->collider).getOrigin(), Radius(p.lone));
-    } else {
-        // A body with no collider touches nothing: its bounds stay empty.
-        for (ColliderState* c : p.body->children)
-            Grow(w.min, w.max, ShapePoseInWorld(c->collider).getOrigin(), Radius(c));
-    }
-    if (w.min.x() > w.max.x()) {
-        p.min = w.min;
-        p.max = w.max;
-        return;
-    }
-    Box local = p.frame ? Through(p.frame->worldToLocalMatrix(), w) : w;
-    p.min = local.min;
-    p.max = local.max;
+    Box b{btVector3(inf, inf, inf), btVector3(-inf, -inf, -inf)};
+    glm::mat4 toFrame = p.frame ? p.frame->worldToLocalMatrix() : glm::mat4(1);
+    auto add = [&](const ColliderState* c) {
+        Box s = ShapeBox(c, toFrame);
+        b.min.setMin(s.min);
+        b.max.setMax(s.max);
+    };
+    // A body with no collider touches nothing: its bounds stay empty.
+    if (p.lone)
+        add(p.lone);
+    else
+        for (ColliderState* c : p.body->children) add(c);
+    p.min = b.min;
+    p.max = b.max;
 }
 
 // ---- entering and leaving the broadphase ----------------------------------------------------------------
@@ -374,7 +388,7 @@ void WorldImpl::Wake(Parkable& p, bool forStep) {
         ColliderState* s = p.lone;
         s->parked = false;
         SetLive(s, true);
-        SyncLone(s);
+        SyncLone(s, forStep);
         AddLone(s);
     }
     // A layer changed while parked is seen now, before any pair is made.

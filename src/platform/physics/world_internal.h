@@ -16,6 +16,10 @@
 #include "platform/physics/physicsworld.h"
 #include "platform/physics/rigidbody.h"
 
+namespace platform {
+class Behaviour;
+}
+
 namespace platform::physics_detail {
 
 inline btVector3 ToBt(const glm::vec3& v) {
@@ -107,7 +111,7 @@ struct BodyState {
     uint64_t id = 0;
     size_t index = 0;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;  // several children, an offset child, or none
+    std::unique_ptr<btCompoundShape> compound;  // several children or an offset child
     std::vector<ColliderState*> children;       // solid colliders, in child order
     std::vector<ColliderState*> triggers;       // trigger colliders that follow this body
     BodyMode mode = BodyMode::Dynamic;
@@ -142,12 +146,30 @@ struct ContactData {
     float separation = 0;
     float impulse = 0;
 };
+// Up to four points a pair: held in place, so a step's contacts cost no allocation.
+struct ContactPoints {
+    static constexpr int kMax = 4;
+    std::array<ContactData, kMax> at;
+    int count = 0;
+    void Add(const ContactData& d) {
+        if (count < kMax) at[size_t(count++)] = d;
+    }
+};
 struct Contact {
     uint64_t idA = 0, idB = 0;
     ColliderState* a = nullptr;
     ColliderState* b = nullptr;
     bool trigger = false;
-    std::vector<ContactData> points;
+    ContactPoints points;
+};
+// A contact's change as delivered: weak references taken before any callback runs, since a callback may
+// switch off or destroy either side.
+struct ContactEvent {
+    bool trigger = false;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> rbA, rbB;
+    glm::vec3 velA{0}, velB{0};
+    ContactPoints points;
 };
 
 class PairFilter final : public btOverlapFilterCallback {
@@ -200,6 +222,7 @@ struct WorldImpl final : ATransformWatcher {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter{*this};
+    btCompoundShape noShape{false, 0};  // the shape of every body with no collider: it touches nothing
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
@@ -208,6 +231,14 @@ struct WorldImpl final : ATransformWatcher {
     glm::vec3 gravity{0, -9.81f, 0};
     float dampingDt = 0.02f;
     std::vector<Contact> contacts;  // after the last step, sorted by (idA, idB)
+    // Storage the contact pass reuses step after step (taken while in use, so a step run from a callback
+    // finds them empty and allocates its own).
+    struct ContactScratch {
+        std::vector<Contact> now;
+        std::vector<ContactEvent> exits, enters, stays;
+        std::vector<Ref<Behaviour>> receivers;
+        std::vector<ContactPoint> points;
+    } scratch;
     // Parking (reach.cpp): statics far from every moving object stay out of the broadphase.
     std::vector<Parkable> statics;
     std::vector<StaticGroup> groups;
@@ -288,11 +319,13 @@ struct WorldImpl final : ATransformWatcher {
     void AddLone(ColliderState* s);
     void RemoveLone(ColliderState* s);
     void MakeShape(ColliderState* s, const glm::vec3& scale);
-    void ReplaceShape(ColliderState* s, const glm::vec3& scale);
+    // A step's sync (forStep) leaves the boxes of active objects to the step.
+    void ReplaceShape(ColliderState* s, const glm::vec3& scale, bool forStep);
     void UpdateInertia(BodyState* b);
     void SyncBody(BodyState* b, bool forStep);
-    void SyncLone(ColliderState* s);
-    void Teleport(btCollisionObject* o, const btTransform& t);
+    void SyncLone(ColliderState* s, bool forStep);
+    void Teleport(btCollisionObject* o, const btTransform& t, bool forStep);
+    void RefreshAabb(btCollisionObject* o, bool forStep);
     void WriteBack(BodyState* b);
     void ApplyPending(BodyState* b, float dt);
     void ClampAngular(BodyState* b);

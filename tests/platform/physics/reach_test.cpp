@@ -120,11 +120,11 @@ TEST_F(PhysicsTest, FarFrozenBodiesReleasedFallAtOnce) {
 }
 
 // A parked obstacle's own changes within the moving map (its transform moved by code, its parent changed,
-// one collider of a held compound moved) are seen while it is out of the broadphase: it meets the mecha
-// where it now is, and never where it was.
+// one collider of a held compound moved, a long bar beside the path turned across it) are seen while it is
+// out of the broadphase: it meets the mecha where it now is, and never where it was.
 TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
-    enum class Change { Moved, Reparented, ChildMoved };
-    for (Change change : {Change::Moved, Change::Reparented, Change::ChildMoved}) {
+    enum class Change { Moved, Reparented, ChildMoved, Turned };
+    for (Change change : {Change::Moved, Change::Reparented, Change::ChildMoved, Change::Turned}) {
         SCOPED_TRACE(int(change));
         auto* mecha = Make("mecha", {0, 1, 0});
         Body(mecha, /*kinematic=*/true);
@@ -142,6 +142,8 @@ TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
             part = Make("part", {30, 1, 60}, obstacle->transform());
             Box(part);
             Box(Make("stays", {30, 1, 60}, obstacle->transform()));
+        } else if (change == Change::Turned) {
+            Box(obstacle, {1, 1, 64});  // along the track, 29.5 m beside the mecha's box
         } else {
             Box(obstacle);
         }
@@ -157,6 +159,11 @@ TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
                 break;
             case Change::ChildMoved:
                 part->transform()->SetLocalPosition({-30, 0, 0});
+                break;
+            case Change::Turned:
+                // Across the track, from x = -2 to 62.
+                obstacle->transform()->SetLocalRotation(
+                    glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
                 break;
         }
         Steps(200);
