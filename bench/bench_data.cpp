@@ -11,6 +11,7 @@
 #include "figures.h"
 
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/data/prefab.h"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a small component costs to compile, against a file of four standard headers, with the build's own
-# command for it (from compile_commands.json): the CPU time of each (median of RUNS compiles), their ratio,
-# and how many headers each reads. Not a test: a figure to watch (the aim is a ratio of at most 2).
+# command for it (from compile_commands.json): the CPU time of each (median of RUNS compiles, the two
+# interleaved), their ratio, and how many headers each reads. Not a test: a figure to watch (the aim is a
+# ratio of at most 2).
 #
 #   tools/compile_cost.sh [SOURCE]     SOURCE defaults to hazards/item.cpp; BUILD_DIR (default build/), RUNS (5)
 set -euo pipefail
@@ -45,10 +46,13 @@ headers() {
     local c=${cmd//"$file"/$1}
     (cd "$dir" && eval "$c -M -MF /dev/stdout -o /dev/null") | tr ' \\' '\n\n' | grep -cE '\.(h|hpp|inl|tcc)$|/c\+\+/[0-9]+/[a-z_]+$' || true
 }
-for _ in $(seq "$runs"); do cost "$file"; done | median >"$tmp/a"
-for _ in $(seq "$runs"); do cost "$tmp/four.cpp"; done | median >"$tmp/b"
-a=$(cat "$tmp/a")
-b=$(cat "$tmp/b")
+# Interleaved, so that a busy moment of a shared machine weighs on both sides alike.
+for _ in $(seq "$runs"); do
+    cost "$file" >>"$tmp/a"
+    cost "$tmp/four.cpp" >>"$tmp/b"
+done
+a=$(median <"$tmp/a")
+b=$(median <"$tmp/b")
 echo "$source: $a s CPU, $(headers "$file") headers"
 echo "four standard headers: $b s CPU, $(headers "$tmp/four.cpp") headers"
 awk -v a="$a" -v b="$b" 'BEGIN {printf "ratio: %.2f (aim: at most 2)\n", a / b}'

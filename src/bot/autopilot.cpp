@@ -16,6 +16,7 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"

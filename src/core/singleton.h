@@ -2,6 +2,7 @@
 // VHSingleton: single-instance base that removes a duplicate's whole object (ISingleton, which removes only
 // the component, is the modules' base: modules/module.h).
 #include "core/vhbehaviour.h"
+#include "platform/core/scene.h"
 
 namespace Varnholt {
 

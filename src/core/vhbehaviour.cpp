@@ -2,9 +2,21 @@
 
 #include <vector>
 
+#include "platform/core/engine.h"
+#include "platform/services/keyboard.h"
+
 namespace Varnholt {
 
 using namespace platform;
+
+Ref<AGame> VHBehaviour::GAME;
+Ref<DataManager> VHBehaviour::DATAMANAGER;
+Ref<ResourcesManager> VHBehaviour::RESOURCESMANAGER;
+Ref<GameUtils::VHManager> VHBehaviour::VHMANAGER;
+Ref<Player> VHBehaviour::PLAYER;
+Ref<Cam> VHBehaviour::CAM;
+
+VHBehaviour::~VHBehaviour() = default;
 
 bool VHBehaviour::IsInit() {
     return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM;

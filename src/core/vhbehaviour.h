@@ -5,8 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/core.h"
-#include "platform/services/keyboard.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
+
+namespace platform {
+class TouchScreenKeyboard;
+}
 
 namespace Varnholt {
 
@@ -21,13 +25,14 @@ class VHManager;
 
 class VHBehaviour : public platform::Behaviour {
   public:
-    // The registry: non-owning; an entry whose object was destroyed reads as empty.
-    static inline platform::Ref<AGame> GAME;
-    static inline platform::Ref<DataManager> DATAMANAGER;
-    static inline platform::Ref<ResourcesManager> RESOURCESMANAGER;
-    static inline platform::Ref<GameUtils::VHManager> VHMANAGER;
-    static inline platform::Ref<Player> PLAYER;
-    static inline platform::Ref<Cam> CAM;
+    // The registry: non-owning; an entry whose object was destroyed reads as empty. Defined in the .cpp, so
+    // that a file including this header emits no set-up and tear-down of its own for them.
+    static platform::Ref<AGame> GAME;
+    static platform::Ref<DataManager> DATAMANAGER;
+    static platform::Ref<ResourcesManager> RESOURCESMANAGER;
+    static platform::Ref<GameUtils::VHManager> VHMANAGER;
+    static platform::Ref<Player> PLAYER;
+    static platform::Ref<Cam> CAM;
 
     AGame* game() const { return GAME.get(); }
     DataManager* dataManager() const { return DATAMANAGER.get(); }
@@ -37,6 +42,8 @@ class VHBehaviour : public platform::Behaviour {
     Cam* cam() const { return CAM.get(); }
 
     bool isQuitting = false;
+
+    ~VHBehaviour() override;  // out of line, as the base's
 
     // The creation hook fills the registry; overrides call it first.
     void Awake() override;

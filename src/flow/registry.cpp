@@ -5,6 +5,9 @@
 #include "levels/cam.h"
 #include "levels/resourcesmanager.h"
 #include "pilot/player.h"
+#include "platform/core/engine.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/scene.h"
 
 namespace Varnholt {
 namespace {

@@ -1,5 +1,9 @@
 #include "levels/cam.h"
 
+#include "platform/core/gameobject.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
 #include "platform/render/camera.h"
 
 namespace Varnholt {

@@ -1,5 +1,7 @@
 #pragma once
 // Cam: the fixed camera rig: normal and boss placements, the chest camera switch and shake presets.
+#include <glm/vec3.hpp>
+
 #include "core/vhbehaviour.h"
 
 namespace platform {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/vhbehaviour.h"
+#include "platform/core/gameobject.h"
 
 namespace Varnholt {
 

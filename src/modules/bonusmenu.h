@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menus/amenu.h"
+#include "platform/core/event.h"
 #include "platform/data/json_fwd.h"
 #include "platform/data/prefabref.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/agame.h"
+#include "platform/core/transform.h"
 #include "platform/data/json.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"

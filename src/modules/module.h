@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/vhbehaviour.h"
+#include "platform/core/scene.h"
 
 namespace Varnholt {
 

@@ -5,6 +5,7 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/core/random.h"
+#include "platform/core/scene.h"
 #include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/render/meshrenderer.h"

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/vhbehaviour.h"
+#include "platform/core/mathutil.h"
 #include "platform/data/prefabref.h"
 #include "platform/ui/eventtrigger.h"
 

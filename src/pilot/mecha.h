@@ -9,6 +9,7 @@
 #include "core/gamelayers.h"
 #include "core/vhbehaviour.h"
 #include "hazards/target.h"
+#include "platform/core/mathutil.h"
 #include "platform/data/json_fwd.h"
 
 namespace platform {

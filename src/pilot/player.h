@@ -8,6 +8,7 @@
 #include "hazards/item.h"
 #include "pilot/uijoystick.h"
 #include "platform/core/event.h"
+#include "platform/core/mathutil.h"
 #include "platform/data/json_fwd.h"
 #include "platform/data/prefabref.h"
 

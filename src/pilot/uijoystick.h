@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/vhbehaviour.h"
+#include "platform/core/event.h"
 
 namespace platform {
 class Image;

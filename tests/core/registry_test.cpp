@@ -10,6 +10,7 @@
 #include "modules/module.h"
 #include "pilot/player.h"
 #include "platform/data/playerprefs.h"
+#include "platform/services/keyboard.h"
 
 using namespace Varnholt;
 using namespace platform;

@@ -4,6 +4,7 @@
 
 #include "core/vhbehaviour.h"
 #include "levels/cam.h"
+#include "platform/core/core.h"
 #include "platform/render/camera.h"
 
 using namespace Varnholt;

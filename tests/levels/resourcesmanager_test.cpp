@@ -7,6 +7,7 @@
 
 #include "core/datamanager.h"
 #include "levels/resourcesmanager.h"
+#include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/data/playerprefs.h"
 #include "platform/data/prefab.h"

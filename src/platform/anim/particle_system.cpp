@@ -9,6 +9,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/data/registry.h"
+#include "platform/data/structcodec.h"
 
 namespace platform {
 namespace {

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+Behaviour::~Behaviour() = default;
+
 RoutineId Behaviour::CallLater(float delay, std::function<void()> fn, bool realtime) {
     return Engine::current().AddDelay(this, delay, std::move(fn), realtime, "", -1.f);
 }

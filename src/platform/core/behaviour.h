@@ -19,6 +19,9 @@ using RoutineId = uint64_t;
 
 class Behaviour : public Component {
   public:
+    // Out of line, so that a behaviour's class does not compile the teardown of these members in every file
+    // that creates one.
+    ~Behaviour() override;
     bool isBehaviour() const override { return true; }
 
     virtual void Start() {}

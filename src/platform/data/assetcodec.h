@@ -1,45 +1,35 @@
 #pragma once
 // The codec of asset fields: a std::shared_ptr<T> field reads {"asset": "Folder/Name"} through Resources.
-// Kept apart from resources.h so that loading assets does not need the JSON library; registry.h brings it.
+// Type-erased: the loading and the JSON live in codec.cpp, so that neither resources.h nor the JSON library
+// comes with registry.h, which brings this header.
 #include <memory>
-#include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 
 #include "platform/data/codec.h"
-#include "platform/data/resources.h"
 
 namespace platform {
+
+namespace detail {
+// {"asset": "Prefabs/Bomb"} loaded as an asset of `type`: true with `out` null for null; false (with
+// ctx.error, and `out` null) for another shape, a missing asset or a cycle of asset references.
+bool ReadAsset(const Json& j, std::type_index type, std::shared_ptr<void>& out, ReadContext& ctx);
+// The path Resources loaded `asset` by, or null for none.
+void WriteAsset(const void* asset, Json& out);
+}  // namespace detail
 
 // A field holding a loaded asset: {"asset": "Prefabs/Bomb"}; null is empty.
 template <class T>
 struct Codec<std::shared_ptr<T>> {
     static bool Read(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx) {
-        out.reset();
-        std::string path;
-        bool isNull = false;
-        if (!detail::ReadAssetSpec(j, path, isNull, ctx)) return false;
-        if (isNull) return true;
-        // Said here, so the one line the caller writes names the field and the whole loop.
-        if (std::string chain = Resources::CycleThrough(typeid(std::remove_const_t<T>), path);
-            !chain.empty()) {
-            ctx.error = "a cycle of asset references: " + chain;
-            return false;
-        }
-        out = Resources::TryLoad<std::remove_const_t<T>>(path);
-        if (!out) {
-            std::string type = Resources::TypeName(typeid(std::remove_const_t<T>));
-            ctx.error = "no asset '" + path + "'" +
-                        (type.empty() ? " (no loader for the field's type)" : " (" + type + ")");
-            return false;
-        }
-        return true;
+        std::shared_ptr<void> asset;
+        bool ok = detail::ReadAsset(j, typeid(std::remove_const_t<T>), asset, ctx);
+        out = std::static_pointer_cast<T>(asset);
+        return ok;
     }
     static void Write(const std::shared_ptr<T>& v, Json& out, WriteContext&) {
-        std::string path = v ? Resources::PathOf(v.get()) : std::string();
-        if (path.empty())
-            detail::WriteNull(out);
-        else
-            detail::WriteAssetSpec(path, out);
+        detail::WriteAsset(v.get(), out);
     }
 };
 

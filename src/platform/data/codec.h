@@ -18,27 +18,34 @@
 // std::vector<V>, std::map<std::string, V>, Ref<T> to a GameObject, Transform or component of the same file
 // ({"ref": "Child/Grandchild", "component": "TypeName"}), std::shared_ptr<T> to a loaded asset
 // ({"asset": "Prefabs/Bomb"}, see registry.h), and plain structs that nlohmann-json converts
-// (NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE).
+// (NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE, with structcodec.h included where the field is registered).
+//
+// The codecs here never touch the JSON library themselves: every read and write of a JSON value goes
+// through the functions of `detail` below, compiled once in codec.cpp, so that a component registering its
+// fields compiles none of the library. A codec of one's own may use the library (include json.h).
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
+#include <glm/fwd.hpp>
 
-#include "platform/core/gameobject.h"
-#include "platform/core/mathutil.h"
+#include "platform/core/component.h"
 #include "platform/core/object.h"
-#include "platform/data/json.h"
+#include "platform/data/json_fwd.h"
 
 namespace platform {
+
+class GameObject;
+class Transform;
+struct Color;
 
 // The objects that references of one file instance point into.
 class RefScope {
@@ -114,23 +121,44 @@ void WriteAssetSpec(const std::string& path, Json& out);
 bool ReadIfString(const Json& j, std::string& out);
 void WriteString(const std::string& s, Json& out);
 void WriteInteger(long long v, Json& out);
+void WriteUnsigned(unsigned long long v, Json& out);
+void WriteNumber(double v, Json& out);
+void WriteBool(bool v, Json& out);
 void WriteNull(Json& out);
+// What a Ref field points at.
+enum class RefKind { GameObject, Object, Component };
+// Reads {"ref": ...} and resolves it against ctx.refs: `out` is the object (null for an empty reference, or
+// while the file is parsed and the target was only checked). For RefKind::Component, `isType` says whether
+// a component is of the field's type. False with ctx.error when the reference is bad or finds no target.
+bool ReadRef(const Json& j, RefKind kind, bool (*isType)(const Component*), Object*& out, ReadContext& ctx);
+// Writes a reference to `target` as a path from ctx's root (a component's with its type name when `named`);
+// null when there is no target or it lies outside.
+void WriteRef(const Object* target, RefKind kind, bool named, Json& out, WriteContext& ctx);
+// The names of an enum's values, by the enum's type (PLATFORM_REGISTER_ENUM through EnumNames).
+// Read from `n` entries at `names` through the two accessors, so that an enum instantiates no container.
+void SetEnumNames(std::type_index type, const void* names, size_t n,
+                  std::string_view (*nameAt)(const void*, size_t), long long (*valueAt)(const void*, size_t));
+// An enum's value by name (a string) or as a whole number within [lo, hi]; false with ctx.error.
+bool ReadEnum(const Json& j, std::type_index type, double lo, double hi, long long& out, ReadContext& ctx);
+// The value's name when it has one, else the number.
+void WriteEnum(std::type_index type, long long v, Json& out);
+// The elements of an array; false with ctx.error on anything else.
+bool ReadArray(const Json& j, std::vector<const Json*>& out, ReadContext& ctx);
+// Makes `out` an empty array; Append adds a null element and returns it.
+void WriteArray(Json& out);
+Json& Append(Json& array);
+// The members of an object in the library's order (by key); false with ctx.error on anything else.
+bool ReadObject(const Json& j, std::vector<std::pair<std::string_view, const Json*>>& out, ReadContext& ctx);
+// Makes `out` an empty object; Member returns the (new, null) value under `key`.
+void WriteObject(Json& out);
+Json& Member(Json& object, const std::string& key);
 }  // namespace detail
 
 template <>
 struct Codec<bool> {
-    static bool Read(const Json& j, bool& out, ReadContext& ctx) {
-        if (j.is_boolean())
-            out = j.get<bool>();
-        else if (j.is_number_integer())
-            out = j.get<long long>() != 0;
-        else {
-            ctx.error = "expected true or false";
-            return false;
-        }
-        return true;
-    }
-    static void Write(bool v, Json& out, WriteContext&) { out = v; }
+    // true or false; an integer reads as its truth.
+    static bool Read(const Json& j, bool& out, ReadContext& ctx);
+    static void Write(bool v, Json& out, WriteContext&) { detail::WriteBool(v, out); }
 };
 
 template <class T>
@@ -143,7 +171,12 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
         out = static_cast<T>(v);
         return true;
     }
-    static void Write(T v, Json& out, WriteContext&) { out = v; }
+    static void Write(T v, Json& out, WriteContext&) {
+        if constexpr (std::is_signed_v<T>)
+            detail::WriteInteger(static_cast<long long>(v), out);
+        else
+            detail::WriteUnsigned(static_cast<unsigned long long>(v), out);
+    }
 };
 
 template <class T>
@@ -157,35 +190,32 @@ struct Codec<T> {
     }
     static void Write(T v, Json& out, WriteContext&) {
         if constexpr (std::is_same_v<T, float>)
-            out = detail::FloatForJson(v);
+            detail::WriteNumber(detail::FloatForJson(v), out);
         else
-            out = v;
+            detail::WriteNumber(double(v), out);
     }
 };
 
 template <>
 struct Codec<std::string> {
-    static bool Read(const Json& j, std::string& out, ReadContext& ctx) {
-        if (!j.is_string()) {
-            ctx.error = "expected a string";
-            return false;
-        }
-        out = j.get<std::string>();
-        return true;
-    }
-    static void Write(const std::string& v, Json& out, WriteContext&) { out = v; }
+    static bool Read(const Json& j, std::string& out, ReadContext& ctx);
+    static void Write(const std::string& v, Json& out, WriteContext&) { detail::WriteString(v, out); }
 };
 
-// Names of an enum's values; filled once by PLATFORM_REGISTER_ENUM.
+// Names of an enum's values; filled once by PLATFORM_REGISTER_ENUM. Kept by the enum's type in codec.cpp,
+// so that an enum field compiles no table of its own.
 template <class E>
 struct EnumNames {
-    static std::vector<std::pair<std::string, E>>& names() {
-        static std::vector<std::pair<std::string, E>> n;
-        return n;
-    }
-    static bool Set(std::vector<std::pair<std::string, E>> n) {
-        names() = std::move(n);
+    using Name = std::pair<std::string_view, E>;
+    static bool Set(std::initializer_list<Name> names) {
+        detail::SetEnumNames(typeid(E), names.begin(), names.size(), &NameAt, &ValueAt);
         return true;
+    }
+    static std::string_view NameAt(const void* names, size_t i) {
+        return static_cast<const Name*>(names)[i].first;
+    }
+    static long long ValueAt(const void* names, size_t i) {
+        return static_cast<long long>(static_cast<const Name*>(names)[i].second);
     }
 };
 
@@ -193,31 +223,16 @@ template <class E>
 requires std::is_enum_v<E>
 struct Codec<E> {
     static bool Read(const Json& j, E& out, ReadContext& ctx) {
-        std::string s;
-        if (detail::ReadIfString(j, s)) {
-            for (auto& [name, value] : EnumNames<E>::names())
-                if (name == s) {
-                    out = value;
-                    return true;
-                }
-            ctx.error = "no enum value named '" + s + "'";
-            return false;
-        }
         using U = std::underlying_type_t<E>;
         long long v;
-        if (!detail::ReadWholeNumber(j, double(std::numeric_limits<U>::min()),
-                                     double(std::numeric_limits<U>::max()), v, ctx))
+        if (!detail::ReadEnum(j, typeid(E), double(std::numeric_limits<U>::min()),
+                              double(std::numeric_limits<U>::max()), v, ctx))
             return false;
         out = static_cast<E>(static_cast<U>(v));
         return true;
     }
     static void Write(E v, Json& out, WriteContext&) {
-        for (auto& [name, value] : EnumNames<E>::names())
-            if (value == v) {
-                detail::WriteString(name, out);
-                return;
-            }
-        detail::WriteInteger(static_cast<long long>(v), out);
+        detail::WriteEnum(typeid(E), static_cast<long long>(v), out);
     }
 };
 
@@ -246,57 +261,28 @@ struct Codec<glm::vec4> : VecCodec<4> {};
 // Rotations are written as Euler degrees [x, y, z] in the engine's convention (z, then x, then y).
 template <>
 struct Codec<glm::quat> {
-    static bool Read(const Json& j, glm::quat& out, ReadContext& ctx) {
-        float f[3];
-        if (!detail::ReadFloats(j, f, 3, ctx)) {
-            ctx.error = "expected Euler angles [x, y, z] in degrees";
-            return false;
-        }
-        out = EulerToQuat({f[0], f[1], f[2]});
-        return true;
-    }
-    static void Write(const glm::quat& q, Json& out, WriteContext&) {
-        glm::vec3 e = QuatToEuler(q);
-        detail::WriteFloats(&e.x, 3, out);
-    }
+    static bool Read(const Json& j, glm::quat& out, ReadContext& ctx);
+    static void Write(const glm::quat& q, Json& out, WriteContext&);
 };
 
+// [r, g, b(, a)] or "#RRGGBB(AA)".
 template <>
 struct Codec<Color> {
-    static bool Read(const Json& j, Color& out, ReadContext& ctx) {
-        if (j.is_string()) {
-            if (detail::ParseHexColor(j.get_ref<const std::string&>(), out)) return true;
-            ctx.error = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
-            return false;
-        }
-        if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-            float f[4] = {1, 1, 1, 1};
-            if (!detail::ReadFloats(j, f, int(j.size()), ctx)) return false;
-            out = {f[0], f[1], f[2], f[3]};
-            return true;
-        }
-        ctx.error = "expected a colour [r, g, b, a] or \"#RRGGBB(AA)\"";
-        return false;
-    }
-    static void Write(const Color& c, Json& out, WriteContext&) {
-        float f[4] = {c.r, c.g, c.b, c.a};
-        detail::WriteFloats(f, 4, out);
-    }
+    static bool Read(const Json& j, Color& out, ReadContext& ctx);
+    static void Write(const Color& c, Json& out, WriteContext&);
 };
 
 template <class V>
 struct Codec<std::vector<V>> {
     static constexpr bool kHasRefs = CodecHasRefs<V>();
     static bool Read(const Json& j, std::vector<V>& out, ReadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.error = "expected an array";
-            return false;
-        }
+        std::vector<const Json*> elements;
+        if (!detail::ReadArray(j, elements, ctx)) return false;
         std::vector<V> result;
-        result.reserve(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        result.reserve(elements.size());
+        for (size_t i = 0; i < elements.size(); ++i) {
             V v{};
-            if (!Codec<V>::Read(j[i], v, ctx)) {
+            if (!Codec<V>::Read(*elements[i], v, ctx)) {
                 ctx.error = "[" + std::to_string(i) + "]: " + ctx.error;
                 return false;
             }
@@ -306,12 +292,8 @@ struct Codec<std::vector<V>> {
         return true;
     }
     static void Write(const std::vector<V>& v, Json& out, WriteContext& ctx) {
-        out = Json::array();
-        for (const V& e : v) {
-            Json je;
-            Codec<V>::Write(e, je, ctx);
-            out.push_back(std::move(je));
-        }
+        detail::WriteArray(out);
+        for (const V& e : v) Codec<V>::Write(e, detail::Append(out), ctx);
     }
     static void Remap(std::vector<V>& v, const RemapContext& ctx) {
         for (V& e : v) Codec<V>::Remap(e, ctx);
@@ -323,25 +305,23 @@ struct StringMapCodec {
     using V = typename M::mapped_type;
     static constexpr bool kHasRefs = CodecHasRefs<V>();
     static bool Read(const Json& j, M& out, ReadContext& ctx) {
-        if (!j.is_object()) {
-            ctx.error = "expected an object";
-            return false;
-        }
+        std::vector<std::pair<std::string_view, const Json*>> members;
+        if (!detail::ReadObject(j, members, ctx)) return false;
         M result;
-        for (auto it = j.begin(); it != j.end(); ++it) {
+        for (auto& [key, value] : members) {
             V v{};
-            if (!Codec<V>::Read(it.value(), v, ctx)) {
-                ctx.error = "[\"" + it.key() + "\"]: " + ctx.error;
+            if (!Codec<V>::Read(*value, v, ctx)) {
+                ctx.error = "[\"" + std::string(key) + "\"]: " + ctx.error;
                 return false;
             }
-            result.emplace(it.key(), std::move(v));
+            result.emplace(std::string(key), std::move(v));
         }
         out = std::move(result);
         return true;
     }
     static void Write(const M& m, Json& out, WriteContext& ctx) {
-        out = Json::object();
-        for (auto& [k, v] : m) Codec<V>::Write(v, out[k], ctx);
+        detail::WriteObject(out);
+        for (auto& [k, v] : m) Codec<V>::Write(v, detail::Member(out, k), ctx);
     }
     static void Remap(M& m, const RemapContext& ctx) {
         for (auto& [k, v] : m) Codec<V>::Remap(v, ctx);
@@ -357,83 +337,30 @@ struct Codec<std::unordered_map<std::string, V>> : StringMapCodec<std::unordered
 template <class T>
 struct Codec<Ref<T>> {
     static constexpr bool kHasRefs = true;
+    static constexpr detail::RefKind kKind = std::is_same_v<T, GameObject> ? detail::RefKind::GameObject
+                                             : std::is_same_v<T, Object>   ? detail::RefKind::Object
+                                                                           : detail::RefKind::Component;
+    static bool IsType(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
+
     static bool Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
+        static_assert(std::disjunction_v<std::is_same<T, GameObject>, std::is_same<T, Object>,
+                                         std::is_base_of<Component, T>>,
+                      "Ref fields point at game objects or components");
         out.reset();
-        std::string path, component;
-        bool isNull = false;
-        if (!detail::ReadRefSpec(j, path, component, isNull, ctx)) return false;
-        if (isNull || !ctx.refs) return true;
-        if (ctx.refs->parsing()) {
-            std::string why;
-            if (!ctx.refs->Check(path, component, why)) {
-                ctx.error = why;
-                return false;
-            }
-            return true;
-        }
-        GameObject* go = ctx.refs->FindObject(path);
-        if (!go) {
-            ctx.error = "no object at '" + path + "'";
+        Object* target = nullptr;
+        if (!detail::ReadRef(j, kKind, kKind == detail::RefKind::Component ? &IsType : nullptr, target, ctx))
             return false;
-        }
-        T* target = nullptr;
-        if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {
-            target = go;
-        } else if constexpr (std::is_base_of_v<Component, T>) {
-            if (!component.empty())
-                target = dynamic_cast<T*>(detail::FindComponentByTypeName(go, component));
-            else
-                target = go->GetComponent<T>();
-        } else {
-            static_assert(std::is_base_of_v<Component, T>, "Ref fields point at game objects or components");
-        }
-        if (!target) {
-            ctx.error =
-                "'" + path + "' has no component " + (component.empty() ? "of the field's type" : component);
-            return false;
-        }
-        out = Ref<T>(target);
+        if (target) out = Ref<T>(dynamic_cast<T*>(target));
         return true;
     }
     static void Write(const Ref<T>& r, Json& out, WriteContext& ctx) {
-        T* p = r.get();
-        const GameObject* go = nullptr;
-        if constexpr (std::is_same_v<T, GameObject>)
-            go = p;
-        else if constexpr (std::is_same_v<T, Object>)
-            go = dynamic_cast<const GameObject*>(p);
-        else
-            go = p ? p->gameObject() : nullptr;
-        std::string path;
-        if (!go || !ctx.PathTo(go, path)) {
-            detail::WriteNull(out);
-            return;
-        }
-        std::string_view component;
-        if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>)
-            component = p->typeName();
-        detail::WriteRefSpec(path, component, out);
+        const Object* target = r.get();
+        detail::WriteRef(target, kKind, kKind == detail::RefKind::Component && !std::is_same_v<T, Transform>,
+                         out, ctx);
     }
     static void Remap(Ref<T>& r, const RemapContext& ctx) {
         if (T* p = r.get()) r = Ref<T>(dynamic_cast<T*>(ctx.Map(p)));
     }
-};
-
-// Plain structs that nlohmann-json converts (NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE next to the struct).
-template <class T>
-requires(std::is_class_v<T>&& nlohmann::detail::has_from_json<Json, T>::value&&
-             nlohmann::detail::has_to_json<Json, T>::value) struct Codec<T> {
-    static bool Read(const Json& j, T& out, ReadContext& ctx) {
-        try {
-            T v = j.get<T>();
-            out = std::move(v);
-            return true;
-        } catch (const std::exception& e) {
-            ctx.error = e.what();
-            return false;
-        }
-    }
-    static void Write(const T& v, Json& out, WriteContext&) { out = v; }
 };
 
 }  // namespace platform

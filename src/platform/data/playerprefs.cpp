@@ -18,6 +18,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/codec.h"
+#include "platform/data/json.h"
 #include "platform/data/savefiles.h"
 
 namespace fs = std::filesystem;

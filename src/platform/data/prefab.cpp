@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab_internal.h"
 #include "platform/data/resources.h"
 

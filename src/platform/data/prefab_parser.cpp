@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab_internal.h"
 #include "platform/data/resources.h"
 

@@ -49,7 +49,6 @@
 #include "platform/core/component.h"
 #include "platform/data/assetcodec.h"
 #include "platform/data/codec.h"
-#include "platform/data/resources.h"
 
 namespace platform {
 
@@ -110,8 +109,9 @@ class TypeInfo {
     bool InertWith(const Json& fields) const;
 
     // Internal: used by TypeBuilder and Registry.
-    TypeInfo(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> factory)
-        : _name(std::move(name)), _type(type), _factory(std::move(factory)) {}
+    using Factory = Component* (*)();
+    TypeInfo(std::string name, std::type_index type, Factory factory)
+        : _name(std::move(name)), _type(type), _factory(factory) {}
     void AddField(std::unique_ptr<FieldInfo> f);
     void SetBase(std::type_index base) { _baseType = base; }
     void SetInert(std::function<bool(const Json&)> inert) { _inert = std::move(inert); }
@@ -120,7 +120,7 @@ class TypeInfo {
     std::string _name;
     std::type_index _type;
     std::type_index _baseType = typeid(void);
-    std::function<std::unique_ptr<Component>()> _factory;
+    Factory _factory;
     std::function<bool(const Json&)> _inert;  // null: never (a base's answer holds)
     std::vector<std::unique_ptr<FieldInfo>> _own;
     mutable std::vector<const FieldInfo*> _all;
@@ -142,7 +142,7 @@ class Registry {
 
     // Internal: registration (use PLATFORM_REGISTER_COMPONENT). A second type under a taken name is
     // refused with a log line; returns null then.
-    static TypeInfo* Add(std::unique_ptr<TypeInfo> info);
+    static TypeInfo* Add(std::string name, std::type_index type, TypeInfo::Factory factory);
     // The registration macro's default name: the C++ name after its last "::".
     static std::string NameFromSpelling(std::string_view spelled);
 };
@@ -167,16 +167,9 @@ class StoredValue final : public FieldValue {
     const Set& _set;  // owned by the field, which outlives every description
 };
 
-// A value with references: decoded again against each instance's objects.
-class DeferredValue final : public FieldValue {
-  public:
-    DeferredValue(const FieldInfo& field, Json j) : _field(field), _json(std::move(j)) {}
-    bool Apply(Component& c, ReadContext& ctx) const override { return _field.Read(c, _json, ctx); }
-
-  private:
-    const FieldInfo& _field;
-    Json _json;
-};
+// A value with references, kept as JSON and decoded again against each instance's objects (made in
+// registry.cpp, so that a field's template holds no JSON value).
+std::unique_ptr<FieldValue> DeferValue(const FieldInfo& field, const Json& j);
 
 // Access to a data member. One type per (T, V) rather than a lambda per field, so the fields of one value
 // type share one FieldImpl: registering a component costs far less to compile.
@@ -222,7 +215,7 @@ class FieldImpl final : public FieldInfo {
             // Check the syntax (and, while parsing, the targets) now; resolve per instance later.
             V v{};
             if (!Codec<V>::Read(j, v, ctx)) return nullptr;
-            return std::make_unique<DeferredValue>(*this, j);
+            return DeferValue(*this, j);
         } else {
             V v{};
             if (!Codec<V>::Read(j, v, ctx)) return nullptr;
@@ -309,12 +302,11 @@ namespace detail {
 template <class T>
 bool RegisterType(std::string name, void (*fill)(TypeBuilder<T>&)) {
     static_assert(std::is_base_of_v<Component, T>, "registered types are components");
-    std::function<std::unique_ptr<Component>()> factory;
+    TypeInfo::Factory factory = nullptr;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-        factory = [] { return std::unique_ptr<Component>(new T()); };
+        factory = []() -> Component* { return new T(); };
     }
-    TypeInfo* info = Registry::Add(
-        std::make_unique<TypeInfo>(std::move(name), std::type_index(typeid(T)), std::move(factory)));
+    TypeInfo* info = Registry::Add(std::move(name), std::type_index(typeid(T)), factory);
     if (!info) return false;
     TypeBuilder<T> builder(*info);
     fill(builder);

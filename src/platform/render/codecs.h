@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/data/codec.h"
+#include "platform/data/json.h"
 #include "platform/render/meshrenderer.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
 // Field registration of the UI's components, so prefabs and scenes can carry whole screens.
 #include "platform/data/registry.h"
+#include "platform/data/structcodec.h"
 #include "platform/ui/ui.h"
 
 namespace platform {

@@ -6,6 +6,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/resources.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 using namespace platform;

@@ -1,5 +1,6 @@
 #include "physics_fixture.h"
 
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 
 using namespace physics_test;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
