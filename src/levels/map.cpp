@@ -59,12 +59,29 @@ struct Map::Waiting {
     DeferredChild child;
     glm::vec3 min, max;  // its box in the map's frame
     bool built = false;
+    // Its place among its parent's children as the file has it: after the `slot` children there when it
+    // was offered, and after the parent's waiting children before it in the file (`rank` of `siblings`).
+    int slot = 0, rank = 0;
+    std::shared_ptr<std::vector<int>> siblings;  // ranks of the parent's waiting children built so far
 };
 
 Map::~Map() = default;
 
+// One within reach (its place, with room for its size) is built with the rest of the map, as if nothing
+// waited: the map's first stretch is made in the order of its file.
 bool Map::Defer(DeferredChild child) {
-    _waiting.push_back({std::move(child), {}, {}});
+    Transform* parent = child.parent();
+    if (!parent) return false;
+    Transform* self = transform();
+    float z = self->InverseTransformPoint(parent->TransformPoint(child.localPosition())).z;
+    if (z - kRoom <= self->InverseTransformPoint({0, 0, kReach}).z) return false;
+    auto& siblings = _builtUnder[parent];
+    if (!siblings) siblings = std::make_shared<std::vector<int>>();
+    Waiting w{std::move(child), {}, {}};
+    w.slot = parent ? parent->childCount() : 0;
+    w.rank = _ranks[parent]++;
+    w.siblings = siblings;
+    _waiting.push_back(std::move(w));
     ++_left;
     return true;
 }
@@ -79,9 +96,7 @@ void Map::Awake() {
     for (Waiting& w : _waiting) {
         const Prefab* tmpl = w.child.prefab().get();
         if (boxes.count(tmpl)) continue;
-        GameObject* go = w.child.Build();
-        w.built = true;
-        --_left;
+        GameObject* go = Build(w);
         boxes[tmpl] = go ? LocalBox(go) : Box{glm::vec3(0), glm::vec3(0)};
     }
     // Each box in the map's frame through its parent's matrix (one per parent: a course's obstacles share
@@ -116,6 +131,8 @@ void Map::Awake() {
     });
     _next = 0;
     while (_next < _waiting.size() && _waiting[_next].built) ++_next;
+    _builtUnder.clear();
+    _ranks.clear();
     Update();
 }
 
@@ -144,10 +161,19 @@ void Map::BuildWhere(const std::function<bool(const Bounds&)>& wanted) {
     }
 }
 
-void Map::Build(Waiting& w) {
+// Built where it would stand had it been built with the rest: the bot reads the course in its order.
+GameObject* Map::Build(Waiting& w) {
     w.built = true;
     --_left;
-    w.child.Build();
+    GameObject* go = w.child.Build();
+    if (!go) return nullptr;
+    auto& built = *w.siblings;
+    auto at = std::lower_bound(built.begin(), built.end(), w.rank);
+    int index = w.slot + int(at - built.begin());
+    built.insert(at, w.rank);
+    Transform* t = go->transform();
+    if (t->parent() && index < t->parent()->childCount() - 1) t->SetSiblingIndex(index);
+    return go;
 }
 
 void Map::Start() {

@@ -4,6 +4,8 @@
 // obstacles (blocks, crates, pillars: nothing of their own runs) wait as light records and are built as
 // they come within kReach of the mecha along the track, so a level of any length builds in the same time.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,10 @@ namespace Varnholt {
 class Map : public VHBehaviour, public platform::ADeferChildren {
   public:
     // How far ahead of the mecha (at the world's z = 0) a waiting obstacle is built: beyond what the
-    // camera shows at more than a few pixels.
-    static constexpr float kReach = 300;
+    // camera shows at more than a few pixels, and beyond the end of every map the game ships.
+    static constexpr float kReach = 500;
+    // What an obstacle is taken to reach behind its place, while the map is built.
+    static constexpr float kRoom = 50;
 
     platform::PrefabRef mecha;
     platform::Ref<platform::GameObject> Items;
@@ -57,8 +61,11 @@ class Map : public VHBehaviour, public platform::ADeferChildren {
     std::vector<Waiting> _waiting;  // by min z once awake
     size_t _next = 0;               // the first not built
     size_t _left = 0;               // not built
+    // While the map is built: per parent, the ranks of its waiting children built, and how many wait.
+    std::map<platform::Transform*, std::shared_ptr<std::vector<int>>> _builtUnder;
+    std::map<platform::Transform*, int> _ranks;
 
-    void Build(Waiting& w);
+    platform::GameObject* Build(Waiting& w);
 };
 
 // WinZone: the trigger volume at the end of a level.

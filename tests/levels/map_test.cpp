@@ -1,3 +1,6 @@
+#include <set>
+#include <string>
+
 #include "core/scene_fixture.h"
 #include "hazards/boss.h"
 #include "levels/cam.h"
@@ -166,7 +169,8 @@ TEST_F(MapTest, FarObstaclesAreBuiltAsTheyComeWithinReach) {
     };
     std::vector<Obstacle> obstacles;
     for (int i = 0; i < 40; ++i)
-        obstacles.push_back({i % 3 ? "Prefabs/Block" : "Prefabs/Crate", {i % 2 ? 30.f : -30.f, 1, 25.f * i}});
+        obstacles.push_back({i % 3 ? "Prefabs/Block" : "Prefabs/Crate", {i % 2 ? 30.f : -30.f, 1, 40.f * i}});
+    obstacles.push_back({"Prefabs/Block", {30, 1, 10}});  // near, after far ones in the file
     for (size_t i = 0; i < obstacles.size(); ++i)
         far["children"].push_back({{"prefab", obstacles[i].prefab},
                                    {"name", "Far" + std::to_string(i)},
@@ -181,7 +185,13 @@ TEST_F(MapTest, FarObstaclesAreBuiltAsTheyComeWithinReach) {
     ASSERT_TRUE(course);
     EXPECT_GT(level->waiting(), 20u);
 
-    for (float z = 0; z < 1000; z += 40) {
+    // The first waiting one of each template is built at once, for its box.
+    std::set<size_t> first;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < obstacles.size(); ++i)
+        if (obstacles[i].at.z - Map::kRoom > Map::kReach && seen.insert(obstacles[i].prefab).second)
+            first.insert(i);
+    for (float z = 0; z < 1600; z += 60) {
         level->transform()->SetPosition({0, 0, -z});
         Frames(1);
         for (size_t i = 0; i < obstacles.size(); ++i) {
@@ -191,12 +201,16 @@ TEST_F(MapTest, FarObstaclesAreBuiltAsTheyComeWithinReach) {
                 ASSERT_TRUE(t) << "Far" << i << " begins " << from << " m ahead";
                 EXPECT_EQ(t->position(), obstacles[i].at + glm::vec3(0, 0, -z)) << i;
                 EXPECT_TRUE(t->GetComponent<BoxCollider>());
-            } else if (from > Map::kReach + 2 && i > 2) {  // the first of each template is built at once
+            } else if (from > Map::kReach + Map::kRoom + 2 && !first.count(i)) {
                 EXPECT_FALSE(t) << "Far" << i << " begins " << from << " m ahead";
             }
         }
     }
     EXPECT_EQ(level->waiting(), 0u);
+    // In the order of the file, as if built with the rest.
+    ASSERT_EQ(course->childCount(), int(obstacles.size()));
+    for (int i = 0; i < course->childCount(); ++i)
+        EXPECT_EQ(course->GetChild(i)->gameObject()->name(), "Far" + std::to_string(i));
 }
 
 // A planner that judges the whole course (the bot) has what may be in its way built first.
@@ -208,7 +222,7 @@ TEST_F(MapTest, ObstaclesPickedByTheirBoxAreBuiltAtOnce) {
     for (int i = 0; i < 6; ++i)
         far["children"].push_back({{"prefab", "Prefabs/Block"},
                                    {"name", "Far" + std::to_string(i)},
-                                   {"position", {i % 2 ? 12 : -12, 1, 400 + 50 * i}}});
+                                   {"position", {i % 2 ? 12 : -12, 1, 700 + 50 * i}}});
     map["children"] = Json::array({map["children"][0], far});  // its ground and the obstacles
     maps()->SetMapLast(Prefab::ParseText(map.dump(), "Maps/Map0+far"));
     game()->Reset();
@@ -220,7 +234,7 @@ TEST_F(MapTest, ObstaclesPickedByTheirBoxAreBuiltAtOnce) {
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(course->Find("Far" + std::to_string(i)) != nullptr, i % 2 == 1) << i;
     EXPECT_EQ(level->waiting(), before - 3);
-    level->BuildAhead(500);
+    level->BuildAhead(800);
     EXPECT_TRUE(course->Find("Far2"));
     EXPECT_FALSE(course->Find("Far4"));
 }
