@@ -1,50 +1,86 @@
 #!/usr/bin/env python3
-"""A small component stays cheap to compile: hazards/item.cpp (a component's header and the registration
-macro) reads neither the JSON library nor an umbrella header of the engine. Runs the build's own command
-for it (compile_commands.json) with -M and names each such header it finds.
+"""Components stay cheap to compile: no header of a game folder reads the JSON library or an umbrella
+header of the engine, and neither does hazards/item.cpp (a component's header and the registration macro).
+Each is preprocessed with the build's own command for its folder (compile_commands.json, -M); every heavy
+header found is named.
 
-    check_light_headers.py BUILD_DIR [SOURCE]
+    check_light_headers.py BUILD_DIR
 """
 import json
+import os
+import re
 import shlex
 import subprocess
 import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-# The JSON library (codec.cpp and the files that really read JSON include it) and the umbrella headers.
+# The JSON library (the .cpp files that read or write JSON include it) and the engine's umbrella headers.
 HEAVY = ("nlohmann/json.hpp", "platform/data/json.h", "platform/core/core.h", "platform/ui/ui.h")
+COMPONENT = "hazards/item.cpp"
 
 
-def command_for(build: Path, source: str):
-    for e in json.loads((build / "compile_commands.json").read_text()):
-        if e["file"].endswith("/" + source):
-            args = e.get("arguments") or shlex.split(e["command"])
-            kept, skip = [], False
-            for a in args:
-                if skip:
-                    skip = False
-                elif a in ("-o", "-MT", "-MF", "-MQ"):
-                    skip = True
-                elif a not in ("-MD", "-MMD", "-c"):
-                    kept.append(a)
-            return e["directory"], kept
-    sys.exit(f"{source} is not in {build}/compile_commands.json")
+def header_args(entry, source):
+    """The entry's command with `source` in place of its file, writing the headers read to stdout."""
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    kept, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+        elif a in ("-o", "-MT", "-MF", "-MQ"):
+            skip = True
+        elif a not in ("-MD", "-MMD", "-c"):
+            kept.append(source if a == entry["file"] else a)
+    return kept + ["-M", "-MF", "/dev/stdout"]
+
+
+def heavy_in(entry, source):
+    run = subprocess.run(header_args(entry, source), cwd=entry["directory"], capture_output=True, text=True)
+    if run.returncode != 0:
+        return None, run.stderr
+    deps = run.stdout.replace("\\\n", " ").split()
+    return sorted(h for h in HEAVY if any(d.endswith("/" + h) for d in deps)), ""
 
 
 def main():
     build = Path(sys.argv[1])
-    source = sys.argv[2] if len(sys.argv) > 2 else "hazards/item.cpp"
-    directory, args = command_for(build, source)
-    run = subprocess.run(args + ["-M", "-MF", "/dev/stdout"], cwd=directory, capture_output=True, text=True)
-    if run.returncode != 0:
-        sys.exit(f"compiling {source} for its headers failed:\n{run.stderr}")
-    deps = run.stdout.replace("\\\n", " ").split()
-    heavy = sorted({d for d in deps for h in HEAVY if d.endswith("/" + h)})
-    for h in heavy:
-        print(f"{source} reads {h} (add -H to its command to see through which header)")
-    if heavy:
+    src = Path(__file__).resolve().parent.parent / "src"
+    entries = json.loads((build / "compile_commands.json").read_text())
+    # One command per game folder: its include path is the folder's own (build/layer-include/game/<f>/).
+    folders = {}
+    component = None
+    for e in entries:
+        m = re.search(r"layer-include/game/([a-z]+)/\1/", e["file"])
+        if m:
+            folders.setdefault(m.group(1), e)
+        if e["file"].endswith("/" + COMPONENT):
+            component = e
+    if not folders or component is None:
+        sys.exit(f"no game folders or no {COMPONENT} in {build}/compile_commands.json")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        jobs = [(COMPONENT, component, component["file"])]
+        for folder, entry in sorted(folders.items()):
+            for h in sorted((src / folder).glob("*.h")):
+                name = f"{folder}/{h.name}"
+                tu = os.path.join(tmp, name.replace("/", "_") + ".cpp")
+                Path(tu).write_text(f'#include "{name}"\n')
+                jobs.append((name, entry, tu))
+        with ThreadPoolExecutor(max(1, min(8, os.cpu_count() or 1))) as pool:
+            results = list(pool.map(lambda j: (j[0], *heavy_in(j[1], j[2])), jobs))
+
+    bad = 0
+    for name, heavy, err in results:
+        if heavy is None:
+            print(f"{name}: could not be preprocessed:\n{err}")
+            bad += 1
+        for h in heavy or []:
+            print(f"{name} reads {h} (add -H to its folder's command to see through which header)")
+            bad += 1
+    if bad:
         return 1
-    print(f"{source} reads {len(deps) - 2} headers, none of them heavy")
+    print(f"{len(results) - 1} game headers and {COMPONENT} read no heavy header")
     return 0
 
 

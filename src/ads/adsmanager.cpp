@@ -9,6 +9,7 @@
 #include "framework/soundmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/core/time.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/analyticsservice.h"

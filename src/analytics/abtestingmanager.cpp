@@ -1,6 +1,8 @@
 #include "analytics/abtestingmanager.h"
 
 #include "framework/vhmanager.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/data/playerprefs.h"
 
 namespace Varnholt::GameUtils {

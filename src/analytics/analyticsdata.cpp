@@ -1,4 +1,5 @@
 #include "analytics/analyticsdata.h"
+#include "platform/data/json.h"
 
 namespace Varnholt::GameUtils {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/json.h"
+#include "platform/data/json_fwd.h"
 
 namespace Varnholt::GameUtils {
 

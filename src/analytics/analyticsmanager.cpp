@@ -12,6 +12,8 @@
 #include "framework/pushnotificationmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/core/time.h"
+#include "platform/data/json.h"
 #include "platform/data/outbox.h"
 #include "platform/data/playerprefs.h"
 #include "platform/net/http.h"

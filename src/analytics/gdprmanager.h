@@ -8,7 +8,9 @@
 
 #include "framework/basemanager.h"
 #include "platform/data/prefabref.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 
 namespace Varnholt::GameUtils {
 

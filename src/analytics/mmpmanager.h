@@ -8,6 +8,7 @@
 
 #include "analytics/analyticsdata.h"
 #include "framework/basemanager.h"
+#include "platform/core/event.h"
 #include "platform/services/attribution.h"
 
 namespace Varnholt::GameUtils {

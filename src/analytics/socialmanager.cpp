@@ -1,6 +1,8 @@
 #include "analytics/socialmanager.h"
 
 #include "framework/vhmanager.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/services/analyticsservice.h"
 #include "platform/services/answers.h"
 #include "platform/services/attribution.h"

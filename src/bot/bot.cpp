@@ -15,6 +15,7 @@
 #include "levels/resourcesmanager.h"
 #include "modules/bonusmodule.h"
 #include "platform/app/app.h"
+#include "platform/core/time.h"
 #include "platform/data/prefab.h"
 #include "platform/ui/button.h"
 #include "platform/ui/uisystem.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/vhbehaviour.h"
-#include "platform/data/json.h"
+#include "platform/core/log.h"
+#include "platform/data/json_fwd.h"
 
 namespace Varnholt {
 
@@ -32,9 +33,10 @@ class ADataManager : public VHBehaviour {
     std::string GetString(const std::string& key, const std::string& value = "") const;
     void SetString(const std::string& key, const std::string& value) const;
 
+    // Objects as JSON text; a file that calls these includes platform/data/json.h, which converts.
     template <class T>
     T GetObject(const std::string& key, const std::string& value = "{}") const {
-        std::optional<T> v = platform::JsonTextTo<T>(GetString(key, value));
+        std::optional<T> v = platform::JsonText<T>::To(GetString(key, value));
         // Only text written from outside the game can fail; the caller gets a fresh value.
         PLOG_FAIL_COND_V(
             !v, T{}, "data",
@@ -43,7 +45,7 @@ class ADataManager : public VHBehaviour {
     }
     template <class T>
     void SetObject(const std::string& key, const T& value) const {
-        SetString(key, platform::Json(value).dump());
+        SetString(key, platform::JsonText<T>::From(value));
     }
 
   protected:

@@ -13,6 +13,7 @@
 #include "modules/bonusmenu.h"
 #include "pilot/mecha.h"
 #include "pilot/player.h"
+#include "platform/core/scene.h"
 #include "platform/data/json.h"
 #include "platform/data/prefab.h"
 

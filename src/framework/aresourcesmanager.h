@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vhbehaviour.h"
-#include "platform/data/json.h"
+#include "platform/data/json_fwd.h"
 #include "platform/data/resources.h"
 
 namespace Varnholt {
@@ -41,22 +41,15 @@ class AResourcesManager : public VHBehaviour {
         LogCount(path, out.size(), ShortTypeName<T>());
         return out;
     }
+    // A file that calls this includes platform/data/json.h, which converts.
     template <class T>
     std::optional<T> LoadJson(const std::string& file) {
-        // A missing file is reported through DebugLog only, as its category allows.
-        auto text = platform::Resources::TryLoad<platform::TextAsset>(file);
-        if (!text) {
-            DebugLog("[JSON]: " + file + " not found !");
-            return std::nullopt;
-        }
+        std::shared_ptr<platform::TextAsset> text = LoadJsonText(file);
+        if (!text) return std::nullopt;
         platform::JsonFailure failure;
-        std::optional<T> value = platform::JsonTextTo<T>(text->text(), &failure);
-        if (value) return value;
-        if (failure.badText)
-            PLOG_WARN("resources", "[JSON]: " << file << " is not valid JSON");
-        else
-            PLOG_WARN("resources", "[JSON]: " << file << " does not match its type: " << failure.reason);
-        return std::nullopt;
+        std::optional<T> value = platform::JsonText<T>::To(text->text(), &failure);
+        if (!value) ReportBadJson(file, failure);
+        return value;
     }
 
     // Only marks the release; it happens once on the loader's next frame however often it was asked.
@@ -70,6 +63,10 @@ class AResourcesManager : public VHBehaviour {
     int releaseCount() const { return _releases; }
 
   protected:
+    // LoadJson's untyped halves: the text (a missing file is reported through DebugLog only, as its
+    // category allows) and the line for text that did not convert.
+    std::shared_ptr<platform::TextAsset> LoadJsonText(const std::string& file) const;
+    static void ReportBadJson(const std::string& file, const platform::JsonFailure& failure);
     template <class T>
     static std::string ShortTypeName() {
         return platform::Resources::TypeName(typeid(T));

@@ -7,6 +7,7 @@
 
 #include "framework/crosspromo.h"
 #include "framework/vhmanager.h"
+#include "platform/core/engine.h"
 
 namespace Varnholt::GameUtils {
 

@@ -2,8 +2,11 @@
 // BaseManager: the base of every framework manager: a static route back to the framework root and a
 // destruction hook that tells app shutdown apart from destruction during play.
 #include <string>
+#include <typeinfo>
 
-#include "platform/core/core.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/gameobject.h"
+#include "platform/core/object.h"
 
 namespace Varnholt::GameUtils {
 

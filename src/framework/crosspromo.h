@@ -1,6 +1,6 @@
 #pragma once
 // Ads: the cross-promotion component; the framework finds and keeps it, and nothing shows or plays it.
-#include "platform/core/core.h"
+#include "platform/core/behaviour.h"
 
 namespace Varnholt::GameUtils {
 

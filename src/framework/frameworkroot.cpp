@@ -1,6 +1,9 @@
 #include "framework/frameworkroot.h"
 
 #include "framework/vhmanager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/data/prefab.h"
 
 namespace Varnholt::GameUtils {

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "framework/vhconfig.h"
-#include "platform/core/core.h"
+
+namespace platform {
+class GameObject;
+}
 
 namespace Varnholt::GameUtils {
 

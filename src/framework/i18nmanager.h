@@ -9,6 +9,7 @@
 
 #include "framework/aresourcesmanager.h"
 #include "framework/basemanager.h"
+#include "platform/core/event.h"
 
 namespace platform {
 class AText;

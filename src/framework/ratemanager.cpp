@@ -6,6 +6,7 @@
 #include "platform/data/playerprefs.h"
 #include "platform/services/browser.h"
 #include "platform/services/device.h"
+#include "platform/ui/graphic.h"
 
 namespace Varnholt::GameUtils {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/basemanager.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/button.h"
 
 namespace Varnholt::GameUtils {
 

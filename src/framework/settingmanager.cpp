@@ -7,6 +7,7 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
 #include "framework/vibrationmanager.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/services/admediation.h"
 

@@ -3,7 +3,8 @@
 // features the configuration switches on), the language button with the current flag, the privacy button,
 // and the version label whose double tap opens the ad service's debug screen.
 #include "framework/basemanager.h"
-#include "platform/ui/ui.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 
 namespace Varnholt::GameUtils {
 

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "platform/audio/audiosource.h"
-#include "platform/core/core.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
 
 namespace Varnholt::GameUtils {
 

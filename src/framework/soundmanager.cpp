@@ -3,6 +3,7 @@
 #include "framework/soundresourcesmanager.h"
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/core/time.h"
 #include "platform/data/prefab.h"
 #include "platform/ui/uisystem.h"
 

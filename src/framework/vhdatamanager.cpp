@@ -4,10 +4,18 @@
 
 #include "framework/vhmanager.h"
 #include "platform/core/mathutil.h"
+#include "platform/data/json.h"
 #include "platform/services/analyticsservice.h"
 #include "platform/services/device.h"
 
 namespace Varnholt::GameUtils {
+
+std::map<std::string, double> VHDataManager::GetCinderRevenue() const {
+    return GetObject<std::map<std::string, double>>(CINDER_REVENUE, "{}");
+}
+void VHDataManager::SetCinderRevenue(const std::map<std::string, double>& dict) const {
+    SetObject(CINDER_REVENUE, dict);
+}
 
 void VHDataManager::Awake() {
     ADataManager::Awake();

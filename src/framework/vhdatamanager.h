@@ -54,12 +54,8 @@ class VHDataManager : public ADataManager {
     void SetSoundMusic(bool enable) const { SetInt(SOUNDMUSIC, enable ? 1 : 0); }
     void ToggleSoundMusic() const { SetSoundMusic(!GetSoundMusic()); }
 
-    std::map<std::string, double> GetCinderRevenue() const {
-        return GetObject<std::map<std::string, double>>(CINDER_REVENUE, "{}");
-    }
-    void SetCinderRevenue(const std::map<std::string, double>& dict) const {
-        SetObject(CINDER_REVENUE, dict);
-    }
+    std::map<std::string, double> GetCinderRevenue() const;
+    void SetCinderRevenue(const std::map<std::string, double>& dict) const;
 
     std::string GetLanguage() const { return GetString(LANGUAGE, "EN"); }
     void SetLanguage(const std::string& lang) const { SetString(LANGUAGE, lang); }

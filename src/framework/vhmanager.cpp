@@ -12,6 +12,7 @@
 #include "framework/vhdatamanager.h"
 #include "framework/vibrationmanager.h"
 #include "platform/core/mathutil.h"
+#include "platform/core/scene.h"
 #include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/device.h"

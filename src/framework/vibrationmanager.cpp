@@ -2,6 +2,7 @@
 
 #include "framework/vhdatamanager.h"
 #include "framework/vhmanager.h"
+#include "platform/core/time.h"
 
 namespace Varnholt::GameUtils {
 

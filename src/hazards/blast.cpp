@@ -8,6 +8,7 @@
 #include "hazards/target.h"
 #include "hazards/walls.h"
 #include "levels/game_reads.h"
+#include "platform/core/random.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"

@@ -9,6 +9,8 @@
 #include "levels/cam.h"
 #include "levels/game_reads.h"
 #include "platform/core/mathutil.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/tween/tween.h"

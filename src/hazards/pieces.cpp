@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "levels/game_reads.h"
+#include "platform/core/random.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"

@@ -6,6 +6,7 @@
 #include "hazards/layers.h"
 #include "hazards/target.h"
 #include "levels/game_reads.h"
+#include "platform/core/time.h"
 #include "platform/data/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/tween/tween.h"

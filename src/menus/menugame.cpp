@@ -18,6 +18,7 @@
 #include "pilot/player.h"
 #include "pilot/uijoystick.h"
 #include "platform/anim/animator.h"
+#include "platform/core/time.h"
 #include "platform/data/json.h"
 #include "platform/data/registry.h"
 #include "platform/input/input.h"

@@ -1,6 +1,7 @@
 #include "menus/uibindings.h"
 
 #include "framework/vhmanager.h"
+#include "platform/core/log.h"
 #include "platform/ui/button.h"
 
 namespace Varnholt {

@@ -10,6 +10,7 @@
 #include "menus/menuhome.h"
 #include "menus/textfit.h"
 #include "modules/bonusmodule.h"
+#include "platform/core/random.h"
 #include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"

@@ -11,6 +11,7 @@
 #include "pilot/mecha.h"
 #include "pilot/player.h"
 #include "platform/anim/particle_system.h"
+#include "platform/core/random.h"
 #include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"

@@ -14,6 +14,7 @@
 #include "pilot/pilot_common.h"
 #include "pilot/player.h"
 #include "platform/anim/animator.h"
+#include "platform/core/time.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"
 #include "platform/physics/collider.h"

@@ -22,6 +22,8 @@
 #include "pilot/mecha.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/particle_system.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 #include "platform/data/json.h"
 #include "platform/data/prefab.h"
 #include "platform/data/registry.h"

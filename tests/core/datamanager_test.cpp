@@ -8,6 +8,7 @@
 #include "core/datamanager.h"
 #include "modules/module.h"
 #include "platform/core/core.h"
+#include "platform/data/json.h"
 #include "platform/data/playerprefs.h"
 
 using namespace Varnholt;

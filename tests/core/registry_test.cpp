@@ -9,6 +9,7 @@
 #include "levels/resourcesmanager.h"
 #include "modules/module.h"
 #include "pilot/player.h"
+#include "platform/core/core.h"
 #include "platform/data/playerprefs.h"
 #include "platform/services/keyboard.h"
 

@@ -2,6 +2,7 @@
 
 #include "analytics/analyticsdata.h"
 #include "analytics/analyticsmanager.h"
+#include "platform/data/json.h"
 
 namespace cockpit {
 

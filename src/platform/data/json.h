@@ -63,12 +63,6 @@ struct adl_serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same
 
 namespace platform {
 
-// Why text did not become a value: bad text, or text of another shape; `reason` is the library's.
-struct JsonFailure {
-    bool badText = false;
-    std::string reason;
-};
-
 // Parses text (comments allowed) without a log line; nullopt with `failure` filled on bad text.
 std::optional<Json> ParseJsonQuiet(std::string_view text, JsonFailure* failure = nullptr);
 // Parses text; on bad text logs one line ("data" category, naming `what`) and returns nullopt.
@@ -94,6 +88,14 @@ template <class T>
 std::string ToJsonText(const T& value) {
     return DumpJson(Json(value));
 }
+
+template <class T>
+struct JsonText {
+    static std::optional<T> To(std::string_view text, JsonFailure* failure = nullptr) {
+        return JsonTextTo<T>(text, failure);
+    }
+    static std::string From(const T& value) { return ToJsonText(value); }
+};
 
 // Text to T; bad text or text of another shape logs one line and returns `fallback`.
 template <class T>
