@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Components stay cheap to compile: no header of a game folder reads the JSON library or an umbrella
-header of the engine, and neither does hazards/item.cpp (a component's header and the registration macro).
-Each is preprocessed with the build's own command for its folder (compile_commands.json, -M); every heavy
-header found is named.
+"""Components stay cheap to compile: no header of the game or the engine reads the JSON library or an
+umbrella header of the engine (but those whose job that is), and neither does hazards/item.cpp (a
+component's header and the registration macro). Each is preprocessed with the build's own command for its
+folder (compile_commands.json, -M); every heavy header found is named.
 
     check_light_headers.py BUILD_DIR
 """
@@ -19,6 +19,10 @@ from pathlib import Path
 # The JSON library (the .cpp files that read or write JSON include it) and the engine's umbrella headers.
 HEAVY = ("nlohmann/json.hpp", "platform/data/json.h", "platform/core/core.h", "platform/ui/ui.h")
 COMPONENT = "hazards/item.cpp"
+# Headers whose job is the JSON library or gathering others: the library's doors, the codecs that need it,
+# the umbrellas, and the event log that writes JSON lines for the services' .cpp files.
+EXEMPT = {"platform/data/json.h", "platform/data/structcodec.h", "platform/render/codecs.h",
+          "platform/core/core.h", "platform/ui/ui.h", "platform/services/eventlog.h"}
 
 
 def header_args(entry, source):
@@ -47,13 +51,17 @@ def main():
     build = Path(sys.argv[1])
     src = Path(__file__).resolve().parent.parent / "src"
     entries = json.loads((build / "compile_commands.json").read_text())
-    # One command per game folder: its include path is the folder's own (build/layer-include/game/<f>/).
+    # One command per folder: its include path is the folder's own (build/layer-include/game/<f>/ for a
+    # game folder, build/layer-include/<f>/ for an engine folder).
     folders = {}
     component = None
     for e in entries:
         m = re.search(r"layer-include/game/([a-z]+)/\1/", e["file"])
         if m:
             folders.setdefault(m.group(1), e)
+        m = re.search(r"layer-include/([a-z]+)/platform/\1/", e["file"])
+        if m:
+            folders.setdefault("platform/" + m.group(1), e)
         if e["file"].endswith("/" + COMPONENT):
             component = e
     if not folders or component is None:
@@ -64,6 +72,8 @@ def main():
         for folder, entry in sorted(folders.items()):
             for h in sorted((src / folder).glob("*.h")):
                 name = f"{folder}/{h.name}"
+                if name in EXEMPT:
+                    continue
                 tu = os.path.join(tmp, name.replace("/", "_") + ".cpp")
                 Path(tu).write_text(f'#include "{name}"\n')
                 jobs.append((name, entry, tu))
@@ -80,7 +90,7 @@ def main():
             bad += 1
     if bad:
         return 1
-    print(f"{len(results) - 1} game headers and {COMPONENT} read no heavy header")
+    print(f"{len(results) - 1} headers and {COMPONENT} read no heavy header")
     return 0
 
 
