@@ -1,5 +1,6 @@
 // Analytics sessions on the real engine, posted over real HTTP to a real games-API receiver on loopback.
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -538,6 +539,37 @@ TEST_F(AnalyticsTest, TheReceiverRefusesBadRecordsWithAReasonAndStoresARepeatOnc
         }
     }
     EXPECT_EQ(Report()["sessions"], 1) << "the repeat was acknowledged, not stored again";
+}
+
+// libcurl is opened by the first request, not at start: a frame's polling before it opens nothing.
+TEST(HttpTest, PollingBeforeAnyRequestOpensNoHttpLibrary) {
+    auto curlOpen = [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (lib) dlclose(lib);
+        return lib != nullptr;
+    };
+    if (curlOpen()) GTEST_SKIP() << "a request was sent earlier in this process";
+    Http::Poll();
+    Http::Drain(10);
+    EXPECT_EQ(Http::inFlight(), 0u);
+    EXPECT_FALSE(curlOpen()) << "polling opened the HTTP library";
+    // The first request opens it and is carried out: a port nobody listens on refuses it, with a reason.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+    HttpResponse r = Wait(Http::Send(req));
+    EXPECT_TRUE(curlOpen());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error, "");
+    EXPECT_NE(r.error, "never finished");
+    EXPECT_NE(r.error, "the HTTP client could not start");
 }
 
 TEST(HttpTest, AServerThatNeverAnswersCostsAFailedRequestNotAStalledCall) {

@@ -40,8 +40,10 @@ constexpr float kMaxPitch = 10.f;
 // Web Audio mixes in float and has no limiter to ask for (an unknown attribute fails the call).
 const ALCint* const kDeviceAttributes = nullptr;
 #else
-// The output limiter keeps a full mix from clipping (asked for, not left to the default).
-const ALCint kDeviceAttributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+// The output limiter keeps a full mix from clipping (asked for, not left to the default). No auxiliary
+// sends: nothing here uses effects, and each of the context's voices would carry the sends' filters and
+// buffers (0.8 MB resident for OpenAL Soft's 256 voices).
+const ALCint kDeviceAttributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
 #endif
 }  // namespace
 
@@ -182,6 +184,8 @@ struct AudioSystem::Impl {
                                     ALC_FALSE,
                                     ALC_OUTPUT_LIMITER_SOFT,
                                     ALC_TRUE,
+                                    ALC_MAX_AUXILIARY_SENDS,
+                                    0,
                                     0};
             context = alcCreateContext(device, attrs);
         }

@@ -7,6 +7,7 @@
 // below the client serve both.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,65 @@
 namespace platform {
 #ifndef __EMSCRIPTEN__
 namespace {
+
+// libcurl is opened when the first request is sent, not linked: with it come some thirty libraries (TLS,
+// Kerberos, LDAP, SSH, IDN ...) that every start would load, relocate and partly keep resident (about 5 ms
+// and 5 MB of a windowed start), though a session usually sends nothing before it goes to the background.
+#define COCKPIT_CURL_FUNCTIONS(X) \
+    X(global_init)                \
+    X(global_cleanup)             \
+    X(getdate)                    \
+    X(easy_init)                  \
+    X(easy_cleanup)               \
+    X(easy_setopt)                \
+    X(easy_getinfo)               \
+    X(easy_strerror)              \
+    X(slist_append)               \
+    X(slist_free_all)             \
+    X(multi_init)                 \
+    X(multi_cleanup)              \
+    X(multi_add_handle)           \
+    X(multi_remove_handle)        \
+    X(multi_perform)              \
+    X(multi_poll)                 \
+    X(multi_wakeup)               \
+    X(multi_info_read)            \
+    X(multi_strerror)
+
+struct CurlLibrary {
+#define COCKPIT_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+    COCKPIT_CURL_FUNCTIONS(COCKPIT_CURL_POINTER)
+#undef COCKPIT_CURL_POINTER
+    bool loaded = false;
+
+    CurlLibrary() {
+        void* lib = nullptr;
+        std::string why;
+        for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+            if (const char* e = dlerror()) why = e;
+        }
+        if (!lib) {
+            PLOG_ERROR("net", "no HTTP library (" << why << "); requests fail");
+            return;
+        }
+        loaded = true;
+#define COCKPIT_CURL_RESOLVE(name)                                                  \
+    name = reinterpret_cast<decltype(name)>(dlsym(lib, "curl_" #name));             \
+    if (!name) {                                                                    \
+        PLOG_ERROR("net", "the HTTP library has no curl_" #name "; requests fail"); \
+        loaded = false;                                                             \
+    }
+        COCKPIT_CURL_FUNCTIONS(COCKPIT_CURL_RESOLVE)
+#undef COCKPIT_CURL_RESOLVE
+        // Never closed: its cleanup and its threads' exits run until the process ends.
+    }
+};
+
+const CurlLibrary& Curl() {
+    static const CurlLibrary* library = new CurlLibrary();  // kept to the end: the client's teardown uses it
+    return *library;
+}
 
 // The transfers run on a thread of their own: connecting, sending, waiting on a silent server and reading
 // the answer cost the frame nothing. The main thread hands requests over and, once a frame (Poll), takes
@@ -65,7 +125,7 @@ long RetryAfter(std::string_view value) {
     if (value.empty() || value.size() > 64) return -1;
     if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return value.size() > 9 ? 999999999 : std::stol(std::string(value));
-    time_t when = curl_getdate(std::string(value).c_str(), nullptr);
+    time_t when = Curl().getdate(std::string(value).c_str(), nullptr);
     if (when < 0) return -1;
     return std::max<long>(0, long(when - std::time(nullptr)));
 }
@@ -90,17 +150,18 @@ std::string HostOf(std::string_view url) {
 }
 
 void Release(Transfer& t) {
-    if (t.easy) curl_easy_cleanup(t.easy);
+    if (t.easy) Curl().easy_cleanup(t.easy);
     t.easy = nullptr;
-    if (t.headers) curl_slist_free_all(t.headers);
+    if (t.headers) Curl().slist_free_all(t.headers);
     t.headers = nullptr;
 }
 
 class Client {
   public:
     Client() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        _multi = curl_multi_init();
+        if (!Curl().loaded) return;
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
+        _multi = Curl().multi_init();
     }
     ~Client() {
         if (_thread.joinable()) {
@@ -108,12 +169,12 @@ class Client {
                 std::lock_guard lock(_mutex);
                 _stop = true;
             }
-            curl_multi_wakeup(_multi);
+            Curl().multi_wakeup(_multi);
             _thread.join();
         }
         for (auto& t : _incoming) Release(*t);
-        if (_multi) curl_multi_cleanup(_multi);
-        curl_global_cleanup();
+        if (_multi) Curl().multi_cleanup(_multi);
+        if (Curl().loaded) Curl().global_cleanup();
     }
 
     bool ready() const { return _multi != nullptr; }
@@ -124,14 +185,14 @@ class Client {
             _incoming.push_back(std::move(t));
             if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
         }
-        curl_multi_wakeup(_multi);
+        Curl().multi_wakeup(_multi);
     }
     void Abandon(Http::Id id) {
         {
             std::lock_guard lock(_mutex);
             _abandoned.push_back(id);
         }
-        curl_multi_wakeup(_multi);
+        Curl().multi_wakeup(_multi);
     }
     // The answers finished since the last call.
     std::vector<std::pair<Http::Id, HttpResponse>> TakeFinished() {
@@ -163,8 +224,8 @@ class Client {
                 abandoned.swap(_abandoned);
             }
             for (auto& t : incoming) {
-                if (CURLMcode mc = curl_multi_add_handle(_multi, t->easy); mc != CURLM_OK) {
-                    t->response.error = curl_multi_strerror(mc);
+                if (CURLMcode mc = Curl().multi_add_handle(_multi, t->easy); mc != CURLM_OK) {
+                    t->response.error = Curl().multi_strerror(mc);
                     Release(*t);
                     Finish(t->id, std::move(t->response));
                     continue;
@@ -175,43 +236,43 @@ class Client {
             for (Http::Id id : abandoned) {
                 auto it = running.find(id);
                 if (it == running.end()) continue;  // finished already: its answer is dropped by the owner
-                curl_multi_remove_handle(_multi, it->second->easy);
+                Curl().multi_remove_handle(_multi, it->second->easy);
                 Release(*it->second);
                 running.erase(it);
             }
             int still = 0;
-            curl_multi_perform(_multi, &still);
+            Curl().multi_perform(_multi, &still);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(_multi, &left)) {
+            while (CURLMsg* msg = Curl().multi_info_read(_multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 void* priv = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                Curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
                 auto it = running.find(static_cast<Http::Id>(reinterpret_cast<uintptr_t>(priv)));
                 if (it == running.end()) continue;
                 Transfer& t = *it->second;
                 curl_off_t connectUs = 0;
                 long osErrno = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectUs);
-                curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);
+                Curl().easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+                Curl().easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);
                 if (msg->data.result == CURLE_OK ||
                     (msg->data.result == CURLE_WRITE_ERROR && t.response.truncated)) {
                     // An answer ended for its size still came with its status.
-                    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+                    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
                 } else {
                     t.response.status = 0;
-                    t.response.error = curl_easy_strerror(msg->data.result);
+                    t.response.error = Curl().easy_strerror(msg->data.result);
                 }
                 t.response.hostAnswered = t.response.status != 0 || connectUs > 0 ||
                                           osErrno == ECONNREFUSED || osErrno == ECONNRESET;
-                curl_multi_remove_handle(_multi, t.easy);
+                Curl().multi_remove_handle(_multi, t.easy);
                 Release(t);
                 Finish(t.id, std::move(t.response));
                 running.erase(it);
             }
-            curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+            Curl().multi_poll(_multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& [id, t] : running) {
-            curl_multi_remove_handle(_multi, t->easy);
+            Curl().multi_remove_handle(_multi, t->easy);
             Release(*t);
         }
     }
@@ -236,9 +297,18 @@ class Client {
     std::atomic<size_t> _finishedCount{0};  // read without the lock: a frame with nothing new takes none
 };
 
-Client& client() {
-    static Client c;
+std::unique_ptr<Client>& clientSlot() {
+    static std::unique_ptr<Client> c;
     return c;
+}
+Client& client() {
+    std::unique_ptr<Client>& c = clientSlot();
+    if (!c) c = std::make_unique<Client>();
+    return *c;
+}
+// The client once a request was sent; until then polling costs nothing and opens no library.
+Client* startedClient() {
+    return clientSlot().get();
 }
 
 }  // namespace
@@ -248,7 +318,7 @@ Http::Id Http::Send(HttpRequest request) {
     HttpBook& book = HttpBook::Get();
     Id id = book.next++;
     HttpBook::Entry& entry = book.entries[id];
-    CURL* e = c.ready() ? curl_easy_init() : nullptr;
+    CURL* e = c.ready() ? Curl().easy_init() : nullptr;
     if (!e) {
         entry.done = true;
         entry.response.error = "the HTTP client could not start";
@@ -257,34 +327,34 @@ Http::Id Http::Send(HttpRequest request) {
     auto t = std::make_unique<Transfer>();
     t->id = id;
     t->easy = e;
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    Curl().easy_setopt(e, CURLOPT_URL, request.url.c_str());
     entry.host = HostOf(request.url);
     // Threaded name lookups never raise signals; the default would use alarm() and could abort a frame.
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, Header);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     // Only web addresses: a games-API setting must not turn into a file read or another protocol.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     if (request.method == "POST") {
         t->body = std::move(request.body);
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->body.size()));
+        Curl().easy_setopt(e, CURLOPT_POST, 1L);
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->body.size()));
     } else if (request.method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);  // a HEAD answer has no body to wait for
+        Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);  // a HEAD answer has no body to wait for
     } else if (request.method != "GET") {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     // No "Expect: 100-continue" round trip for bodies over 1 KiB.
-    t->headers = curl_slist_append(t->headers, "Expect:");
+    t->headers = Curl().slist_append(t->headers, "Expect:");
     for (auto& [name, value] : request.headers)
-        t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+        t->headers = Curl().slist_append(t->headers, (name + ": " + value).c_str());
+    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
     c.Start(std::move(t));
     book.sent = true;
     return id;
@@ -293,7 +363,9 @@ Http::Id Http::Send(HttpRequest request) {
 void Http::Poll() {
     HttpBook& book = HttpBook::Get();
     book.sent = false;
-    for (auto& [id, response] : client().TakeFinished()) {
+    Client* c = startedClient();
+    if (!c) return;
+    for (auto& [id, response] : c->TakeFinished()) {
         auto it = book.entries.find(id);
         if (it == book.entries.end()) continue;  // cancelled meanwhile
         if (response.truncated)
@@ -309,17 +381,18 @@ void Http::Cancel(Id id) {
     auto& entries = HttpBook::Get().entries;
     auto it = entries.find(id);
     if (it == entries.end()) return;
-    if (!it->second.done) client().Abandon(id);
+    if (Client* c = startedClient(); c && !it->second.done) c->Abandon(id);
     entries.erase(it);
 }
 
 void Http::Drain(int milliseconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    Client& c = client();
+    Client* c = startedClient();
+    if (!c) return;  // nothing was ever sent
     for (;;) {
         Poll();
         if (inFlight() == 0 || std::chrono::steady_clock::now() >= until) break;
-        c.WaitForFinished(until);
+        c->WaitForFinished(until);
     }
 }
 

@@ -216,7 +216,16 @@ struct WorldImpl final : ATransformWatcher {
 
     PhysicsWorld& owner;
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools are carved up and written through when the world is made; its defaults (4096 contact
+    // manifolds and collision algorithms, 4.4 MB) are resident from the first frame. A pool that runs out
+    // hands out heap memory instead, so these bound only the memory, not the contacts.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

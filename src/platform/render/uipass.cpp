@@ -45,6 +45,7 @@ void UiPass::Destroy() {
     _textures.clear();
     if (_spriteAtlas) glDeleteTextures(1, &_spriteAtlas);
     _spriteAtlas = 0;
+    _spriteAtlasSize = 0;
     ClearAtlas();
     _sprites.clear();
     _fonts.clear();
@@ -75,9 +76,11 @@ std::shared_ptr<Font> UiPass::FindFont(const std::string& name, bool bold) {
 }
 
 namespace {
-// The shared sprite atlas: 4 MB, room for the game's icons and panels many times over. Larger sprites
-// (backgrounds, pictures) keep a texture of their own.
-constexpr int kSpriteAtlasSize = 1024;
+// The shared sprite atlas starts at 1 MB, room for every icon and panel of the home screen, and grows once
+// to 4 MB when it fills (the texture is resident whole from its first upload). Larger sprites (backgrounds,
+// pictures) keep a texture of their own.
+constexpr int kSpriteAtlasFirstSize = 512;
+constexpr int kSpriteAtlasMaxSize = 1024;
 constexpr int kMaxAtlasSprite = 256;
 }  // namespace
 
@@ -86,12 +89,13 @@ bool UiPass::PlaceInAtlas(Texture& t, const Sprite& s) {
     // its edges reads what clamping to the edge of its own texture would: the picture does not change.
     int w = s.width() + 2, h = s.height() + 2;
     if (w > kMaxAtlasSprite || h > kMaxAtlasSprite || _spriteAtlasFull) return false;
-    if (_shelfX + w > kSpriteAtlasSize) {
+    if (_spriteAtlasSize == 0) _spriteAtlasSize = kSpriteAtlasFirstSize;
+    if (_shelfX + w > _spriteAtlasSize) {
         _shelfY += _shelfHeight;
         _shelfX = 0;
         _shelfHeight = 0;
     }
-    if (_shelfY + h > kSpriteAtlasSize) {
+    if (_shelfY + h > _spriteAtlasSize) {
         PLOG_DEBUG("render", "sprite atlas full; '" << s.name() << "' gets a texture of its own");
         _spriteAtlasFull = true;
         return false;
@@ -99,7 +103,7 @@ bool UiPass::PlaceInAtlas(Texture& t, const Sprite& s) {
     if (!_spriteAtlas) {
         glGenTextures(1, &_spriteAtlas);
         glBindTexture(GL_TEXTURE_2D, _spriteAtlas);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteAtlasSize, kSpriteAtlasSize, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _spriteAtlasSize, _spriteAtlasSize, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -125,6 +129,16 @@ void UiPass::ClearAtlas() {
     _shelfX = _shelfY = _shelfHeight = 0;
     _spriteAtlasFull = false;
     _deadPlaces = 0;
+}
+
+// A larger atlas, filled again from the next sprite drawn: the ones that found no place in the full one
+// move in too.
+void UiPass::GrowAtlas() {
+    if (_spriteAtlas) glDeleteTextures(1, &_spriteAtlas);
+    _spriteAtlas = 0;
+    _spriteAtlasSize = std::min(2 * _spriteAtlasSize, kSpriteAtlasMaxSize);
+    ClearAtlas();
+    for (auto& [key, t] : _textures) t.version = 0;
 }
 
 UiPass::SpriteUv UiPass::SpriteTexture(const std::shared_ptr<Sprite>& s) {
@@ -170,7 +184,7 @@ UiPass::SpriteUv UiPass::SpriteTexture(const std::shared_ptr<Sprite>& s) {
         }
     }
     if (!t.inAtlas) return {t.id, glm::vec2(0), glm::vec2(1)};
-    const float size = float(kSpriteAtlasSize);
+    const float size = float(_spriteAtlasSize);
     return {_spriteAtlas, glm::vec2(float(t.x), float(t.y)) / size, glm::vec2(float(t.w), float(t.h)) / size};
 }
 
@@ -384,7 +398,12 @@ int UiPass::Draw(Engine& engine, int& drawn) {
     if (!ui) return 0;
     std::vector<Graphic*> graphics = ui->DrawList();
     if (graphics.empty()) return 0;
-    if (_spriteAtlasFull && _deadPlaces > 0) ClearAtlas();
+    // Between frames, when no batch refers to the atlas: a full one grows, or at its largest is emptied of
+    // sprites that are gone.
+    if (_spriteAtlasFull && _spriteAtlasSize < kSpriteAtlasMaxSize)
+        GrowAtlas();
+    else if (_spriteAtlasFull && _deadPlaces > 0)
+        ClearAtlas();
     _batch.Begin(engine.screenWidth(), engine.screenHeight());
     for (Graphic* g : graphics) {
         if (auto* image = dynamic_cast<Image*>(g)) {

@@ -45,6 +45,7 @@ class UiPass {
     SpriteUv SpriteTexture(const std::shared_ptr<Sprite>& s);
     bool PlaceInAtlas(Texture& t, const Sprite& s);
     void ClearAtlas();
+    void GrowAtlas();
     std::shared_ptr<Sprite> FindSprite(const std::string& name);
     std::shared_ptr<Font> FindFont(const std::string& name, bool bold);
     void DropUnused();
@@ -53,9 +54,11 @@ class UiPass {
     GLuint _atlas = 0;  // the glyphs
     uint64_t _atlasVersion = 0;
     // Small sprites share one texture, so a canvas of icons and panels is one draw call rather than one
-    // per change of sprite. Places are handed out on shelves as sprites are first drawn; when it is full
-    // and some places belong to sprites that are gone, it is emptied and filled again on the next frame.
+    // per change of sprite. Places are handed out on shelves as sprites are first drawn; when it is full it
+    // grows once, and when it is full at its largest and some places belong to sprites that are gone, it is
+    // emptied and filled again on the next frame.
     GLuint _spriteAtlas = 0;
+    int _spriteAtlasSize = 0;  // its side in pixels (0: not made yet)
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     bool _spriteAtlasFull = false;
     int _deadPlaces = 0;

@@ -336,6 +336,38 @@ TEST_F(UiRenderTest, SpritesShareOneTextureAndKeepTheirEdges) {
     std::filesystem::remove_all(root);
 }
 
+// The atlas starts small: sprites that find no place in it get textures of their own for a frame, then the
+// grown atlas takes them all, each still showing its own pixels.
+TEST_F(UiRenderTest, AFullSpriteAtlasGrowsAndTakesEverySprite) {
+    auto root = std::filesystem::temp_directory_path() / ("ui_atlas_grow_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sprites");
+    Resources::SetRoots({root});
+    // Five sprites of 250 x 250: four fill the first atlas (512 pixels a side), the fifth does not fit.
+    const uint8_t shades[5] = {40, 80, 120, 160, 200};
+    std::vector<Image*> images;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<uint8_t> px(250 * 250 * 4, 255);
+        for (size_t p = 0; p < px.size(); p += 4) px[p] = px[p + 1] = px[p + 2] = shades[i];
+        std::string name = "Shade" + std::to_string(i);
+        ASSERT_TRUE(WritePng((root / "Sprites" / (name + ".png")).string(), 250, 250, px));
+        Image* image = MakeImage("iShade", {float(10 + 50 * i), 10}, {40, 40}, {1, 1, 1, 1});
+        image->sprite = "Sprites/" + name;
+        images.push_back(image);
+    }
+    auto shows = [&](const Frame& f, int i) {
+        return Count(f, {10 + 50 * i, 10}, {40, 40},
+                     [&](Rgba c) { return std::abs(c.r - shades[i]) <= 1 && c.r == c.g && c.g == c.b; });
+    };
+    Frame f = Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 2);  // the four in the atlas, then the fifth's own texture
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shows(f, i), 40 * 40) << "sprite " << i;
+    f = Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shows(f, i), 40 * 40) << "sprite " << i << " in the grown atlas";
+    Resources::ResetRoots();
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(UiRenderTest, ManyImagesAndTextsShareDrawCalls) {
     for (int i = 0; i < 50; ++i)
         MakeImage("iCell", {float(i % 10) * 27, float(i / 10) * 40}, {25, 38}, {float(i % 2), 0.5f, 0.2f, 1});
