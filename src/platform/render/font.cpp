@@ -23,7 +23,7 @@ GlyphAtlas& GlyphAtlas::Shared() {
 }
 
 // calloc: the operating system hands out zero pages as they are first written, so an atlas holding a few
-// hundred glyphs costs memory for those rows only (a zero-filled vector would hold all 4 MB).
+// hundred glyphs costs memory for those rows only (a zero-filled vector would hold all of it).
 GlyphAtlas::GlyphAtlas()
     : _pixels(static_cast<uint8_t*>(std::calloc(size_t(kSize) * kSize, 1))), _rowVersion(kSize, 0) {}
 

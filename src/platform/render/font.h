@@ -17,7 +17,9 @@ namespace platform {
 // The single-channel image every glyph lives in, shared by all fonts so texts batch together.
 class GlyphAtlas {
   public:
-    static constexpr int kSize = 2048;
+    // 1 MB: its GPU copy is resident whole from the start, and the texts of any of the game's screens take
+    // under 200 of its rows; a full atlas is emptied and filled again with the glyphs still drawn.
+    static constexpr int kSize = 1024;
     static GlyphAtlas& Shared();
 
     // kSize * kSize bytes, rows from the top. Rows never written stay untouched zero pages of memory.

@@ -417,7 +417,7 @@ int UiPass::Draw(Engine& engine, int& drawn) {
     // Laying out the texts may have added glyphs.
     const GlyphAtlas& atlas = GlyphAtlas::Shared();
     if (atlas.version() != _atlasVersion) {
-        // Only the rows written since the last copy: a new word costs a strip, not the whole 4 MB. One
+        // Only the rows written since the last copy: a new word costs a strip, not the whole atlas. One
         // more row above and below: filtering at a glyph's edge reads into the blank row beside its shelf,
         // which must hold zeros here too.
         int first = 0, last = 0;
