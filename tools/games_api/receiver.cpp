@@ -373,7 +373,7 @@ std::string GamesApiReceiver::Validate(const json& record) {
 int GamesApiReceiver::Start(const std::string& host, int port, const std::string& db) {
     Stop();
     unsigned threads = _limits.threads > 0 ? unsigned(_limits.threads)
-                                           : std::clamp(2 * std::thread::hardware_concurrency(), 4u, 16u);
+                                           : std::clamp(4 * std::thread::hardware_concurrency(), 8u, 32u);
     _store = AStore::Open(db, int(threads), _error);
     if (!_store) return -1;
     bool ipv6 = false;

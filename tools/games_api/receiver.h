@@ -41,8 +41,11 @@ struct ReceiverLimits {
     int idleTimeoutS = 10;          // a connection that sends nothing this long is closed
     int maxConnections = 1000;
     int maxConnectionsPerAddress = 100;
-    // Serving threads, each with its own database connection; 0: two a core, from 4 to 16 (a thread waits on
-    // its database while the others serve).
+    // Serving threads, each with its own database connection; 0: four a core, from 8 to 32. A thread spends
+    // most of a post waiting on its database's commit; with 16, a hundred clients at once queued in the
+    // receiver, and a commit held up (its sync behind other writes to the disk) held the whole queue: p99 on
+    // a loaded machine 25 to 134 ms, with 32 19 to 56. Two receivers take 64 of PostgreSQL's default 100
+    // connections.
     int threads = 0;
 };
 
