@@ -44,12 +44,20 @@ void main() {
 
 }  // namespace
 
-bool BillboardPass::Create() {
+// The program is built at the first frame with particles: the home screen has none, and a start's first
+// frame then waits for the shaders it draws with only.
+bool BillboardPass::BuildProgram() {
+    if (_program || _programFailed) return _program != 0;
     _program = gl::BuildProgram("particles", kVertex, kFragment);
+    _programFailed = !_program;  // logged once; particles are not drawn
     if (!_program) return false;
     _viewProjection = glGetUniformLocation(_program, "uViewProjection");
     _right = glGetUniformLocation(_program, "uRight");
     _up = glGetUniformLocation(_program, "uUp");
+    return true;
+}
+
+bool BillboardPass::Create() {
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_corners);
@@ -78,12 +86,13 @@ void BillboardPass::Destroy() {
     glDeleteBuffers(1, &_corners);
     glDeleteBuffers(1, &_instances);
     _program = _vao = _corners = _instances = 0;
+    _programFailed = false;
     _capacity = 0;
 }
 
 int BillboardPass::Draw(std::vector<Billboard>& billboards, const glm::mat4& viewProjection,
                         const glm::vec3& eye, const glm::vec3& right, const glm::vec3& up) {
-    if (billboards.empty()) return 0;
+    if (billboards.empty() || !BuildProgram()) return 0;
     static_assert(offsetof(Billboard, size) == offsetof(Billboard, position) + 3 * sizeof(float));
     glm::vec3 forward = glm::cross(right, up);
     std::sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {

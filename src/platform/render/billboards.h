@@ -25,7 +25,10 @@ class BillboardPass {
              const glm::vec3& right, const glm::vec3& up);
 
   private:
+    bool BuildProgram();
+
     GLuint _program = 0, _vao = 0, _corners = 0, _instances = 0;
+    bool _programFailed = false;
     GLint _viewProjection = -1, _right = -1, _up = -1;
     size_t _capacity = 0;
 };
