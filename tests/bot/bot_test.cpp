@@ -131,6 +131,27 @@ TEST_F(BotTest, TheHumanModelWinsTheFirstLevelForNearlyEverySeed) {
     EXPECT_GT(times.size(), 3u) << "the seed draws the human's delays and aims";
 }
 
+// The human model's thumb lifts where the pilot reached its spot or just ran past it, never a long way off
+// it: a new choice of pad right after another, with the knob still pushed towards the old spot, once counted
+// as passed at once and lifted the thumb 2 to 4 units short, the pilot running on the wrong way.
+TEST_F(BotTest, TheHumanModelsThumbLiftsOnlyAtTheSpotItChose) {
+    const std::regex lift(R"(human: lifts ([0-9.e+-]+) from the spot)");
+    int lifts = 0;
+    for (int seed : {3, 8}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        fs::remove_all(dir / "data");
+        std::string out;
+        ASSERT_EQ(Run("--autoplay 1 --bot human --log bot --seed " + std::to_string(seed), out), 0) << out;
+        std::ifstream err(dir / "stderr.txt");
+        std::stringstream ss;
+        ss << err.rdbuf();
+        const std::string log = out + ss.str();
+        for (std::sregex_iterator it(log.begin(), log.end(), lift), end; it != end; ++it, ++lifts)
+            EXPECT_LT(std::stof((*it)[1]), 1.f) << (*it)[0];
+    }
+    EXPECT_GT(lifts, 10) << "the log names every lift";
+}
+
 TEST_F(BotTest, ValidationFinishesEveryMap) {
     std::string out;
     ASSERT_EQ(Run("--validate-levels", out), 0) << out;
