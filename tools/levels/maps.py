@@ -211,7 +211,7 @@ def map7():
     contents = [rock(-8, 120, 3), rock(8, 200, 3), rock(0, 280, 4), rock(-12, 340, 3), rock(12, 360, 2),
                 block(0, 150, w=7, h=11, d=3)]
     # The duck pairs keep clear of where the rocks meet the mecha (at z * 4 / (4 + their speed)).
-    contents += duck_pairs((260,), 4)
+    contents += duck_pairs((20, 260), 4, tighter=-0.5)
     return make_map("Map7", 300, contents + props(300))
 
 
@@ -239,7 +239,7 @@ def map10():
         contents += wall_row(z)
     for z in (230, 233):
         contents += wall_row(z)
-    contents += duck_pairs((20, 110, 180, 255), 4, tighter=0.25)
+    contents += duck_pairs((20, 110, 180, 255), 4, tighter=0.1)
     return make_map("Map10", 280, contents + props(280), exclude=["DRONE"])
 
 
@@ -257,7 +257,7 @@ def map12():
     # Drill and gun in turn: armoured rows and spiked rows.
     contents = wall_row(60, "WallArmoured") + wall_row(120, "WallSpiked") + wall_row(180, "WallArmoured") + \
         wall_row(240, "WallSpiked") + [block(-10, 90, w=7, h=11, d=3), block(10, 210, w=7, h=11, d=3)]
-    contents += duck_pairs((20, 140, 262, 300), 4, tighter=0.25)
+    contents += duck_pairs((20, 140, 262, 300), 4, tighter=0.2)
     return make_map("Map12", 330, contents + props(330))
 
 
@@ -265,7 +265,7 @@ def map13():
     # Walls and a limited spawner that fires across the walls' road.
     contents = wall_row(70) + [limited_spawner(-8, 200, shots=4, rate=2.5, first=3)] + wall_row(140, "WallSpiked") + \
         [block(10, 100, w=7, h=11, d=3)] + wall_row(250, "WallArmoured")
-    contents += duck_pairs((20, 160, 215, 270), 4, tighter=0.25)
+    contents += duck_pairs((20, 160, 215, 270), 4, tighter=0.3)
     return make_map("Map13", 300, contents + props(300))
 
 
@@ -283,14 +283,14 @@ def map15():
     for z in (190, 193, 196, 199):
         contents += wall_row(z)
     contents += [block(-10, 240, w=7, h=11, d=3), block(10, 270, w=7, h=11, d=3)]
-    contents += duck_pairs((20, 85, 150, 215, 290), 4, tighter=0.2)
+    contents += duck_pairs((20, 85, 150, 215, 290), 4)
     return make_map("Map15", 310, contents + props(310))
 
 
 def map16():
     # Speed 5: walls between rows to fly over and under.
     contents = wall_row(120, "WallArmoured") + wall_row(250, "WallSpiked") + \
-        [block(-8, 310, w=7, h=11, d=3), block(9, 340, w=7, h=11, d=3)] + duck_pairs((60, 164, 355), 5)
+        [block(-8, 310, w=7, h=11, d=3), block(9, 340, w=7, h=11, d=3)] + duck_pairs((60, 164, 355), 5, tighter=-0.4)
     return make_map("Map16", 380, contents + props(380), speed=5)
 
 
@@ -299,7 +299,7 @@ def map17():
     contents = [limited_spawner(-8, 150, shots=3, rate=3, first=2), limited_spawner(8, 300, shots=3, rate=3, first=20),
                 pickup(0, 60, "Charge"), pickup(-10, 200, "Bomb")] + wall_row(100, "WallSpiked") + \
         wall_row(230, "WallSpiked") + [block(0, 360, w=7, h=11, d=3)]
-    contents += duck_pairs((20, 170, 255, 375), 5)
+    contents += duck_pairs((20, 170, 255, 375), 5, tighter=0.25)
     return make_map("Map17", 400, contents + props(400), speed=5)
 
 
@@ -346,7 +346,7 @@ def boss_map(name, boss_z, speed=0, chase=False, turn=0, delay=4, life=100, item
 
 def boss_maps():
     return [boss_map("Boss0", 24), boss_map("Boss1", 24, turn=120, delay=4, life=110),
-            boss_map("Boss2", 45, speed=-5, chase=True, delay=4, life=215)]
+            boss_map("Boss2", 45, speed=-5, chase=True, delay=4, life=240)]
 
 
 def rock_line(z):
