@@ -273,7 +273,7 @@ def map14():
     # An unlimited spawner over a road of spiked walls.
     contents = unlimited_spawner(8, 300, rate=5, first=2) + wall_row(80, "WallSpiked") + \
         wall_row(170, "WallSpiked") + [block(-10, 120, w=7, h=11, d=3)] + wall_row(240, "WallArmoured")
-    contents += duck_pairs((20, 135, 195, 260, 295), 4, tighter=0.15)
+    contents += duck_pairs((20, 135, 195, 260, 295), 4, tighter=-0.1)
     return make_map("Map14", 330, contents + props(330))
 
 
