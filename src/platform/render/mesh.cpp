@@ -33,11 +33,12 @@ class Builder {
     MeshData& _m;
 };
 
-void Cube(MeshData& m) {
+void Cube(MeshData& m, bool facing) {
     Builder b(m);
     const std::array<glm::vec3, 6> normals = {glm::vec3{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
                                               {0, -1, 0},         {0, 0, 1},  {0, 0, -1}};
     for (glm::vec3 n : normals) {
+        if (facing && n.x + n.y + n.z < 0) continue;
         // Two axes spanning the face.
         glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
         glm::vec3 v = glm::cross(n, u);
@@ -95,21 +96,24 @@ void Capsule(MeshData& m, int segments, int rings) {
                    uint16_t(starts[k] + j + 1));
 }
 
-void Cylinder(MeshData& m, int segments) {
+// The side's vertices are shared by neighbouring segments (their normals agree there).
+void Cylinder(MeshData& m, int segments, bool facing) {
     const float r = 0.5f, half = 1.f;
     Builder b(m);
     const float pi = glm::pi<float>();
+    uint16_t first = uint16_t(m.vertices.size());
+    for (int j = 0; j <= segments; ++j) {
+        float t = 2 * pi * float(j) / float(segments), u = float(j) / float(segments);
+        glm::vec3 n(std::cos(t), 0, std::sin(t));
+        b.Vertex(n * r + glm::vec3(0, -half, 0), n, {u, 0});
+        b.Vertex(n * r + glm::vec3(0, half, 0), n, {u, 1});
+    }
     for (int j = 0; j < segments; ++j) {
-        float t0 = 2 * pi * float(j) / float(segments), t1 = 2 * pi * float(j + 1) / float(segments);
-        glm::vec3 n0(std::cos(t0), 0, std::sin(t0)), n1(std::cos(t1), 0, std::sin(t1));
-        float u0 = float(j) / float(segments), u1 = float(j + 1) / float(segments);
-        uint16_t a = b.Vertex(n0 * r + glm::vec3(0, -half, 0), n0, {u0, 0});
-        uint16_t c = b.Vertex(n1 * r + glm::vec3(0, -half, 0), n1, {u1, 0});
-        uint16_t d = b.Vertex(n1 * r + glm::vec3(0, half, 0), n1, {u1, 1});
-        uint16_t e = b.Vertex(n0 * r + glm::vec3(0, half, 0), n0, {u0, 1});
-        b.Quad(a, c, d, e);
+        auto at = [&](int k, int top) { return uint16_t(first + 2 * k + top); };
+        b.Quad(at(j, 0), at(j + 1, 0), at(j + 1, 1), at(j, 1));
     }
     for (float side : {1.f, -1.f}) {
+        if (facing && side < 0) continue;
         glm::vec3 n(0, side, 0);
         uint16_t centre = b.Vertex({0, side * half, 0}, n, {0.5f, 0.5f});
         std::vector<uint16_t> rim;
@@ -132,12 +136,13 @@ void Plane(MeshData& m, float size, glm::vec3 n, glm::vec3 u, glm::vec3 v) {
     b.Quad(i0, i1, i2, i3);
 }
 
-MeshData Build(PrimitiveType type, bool coarse) {
+MeshData Build(PrimitiveType type, MeshDetail detail, bool facing) {
     MeshData m;
-    const int segments = coarse ? 12 : 24, rings = coarse ? 8 : 16;
+    const int segments = detail == MeshDetail::Full ? 24 : detail == MeshDetail::Coarse ? 12 : 8;
+    const int rings = detail == MeshDetail::Full ? 16 : detail == MeshDetail::Coarse ? 8 : 4;
     switch (type) {
         case PrimitiveType::Cube:
-            Cube(m);
+            Cube(m, facing);
             break;
         case PrimitiveType::Sphere:
             Sphere(m, 0.5f, segments, rings);
@@ -146,7 +151,7 @@ MeshData Build(PrimitiveType type, bool coarse) {
             Capsule(m, segments, rings);
             break;
         case PrimitiveType::Cylinder:
-            Cylinder(m, segments);
+            Cylinder(m, segments, facing);
             break;
         case PrimitiveType::Plane:
             Plane(m, 10.f, {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
@@ -165,14 +170,32 @@ MeshData Build(PrimitiveType type, bool coarse) {
 
 }  // namespace
 
-const MeshData& PrimitiveMesh(PrimitiveType type, bool coarse) {
-    static const std::array<MeshData, 2 * kPrimitiveTypeCount> meshes = [] {
-        std::array<MeshData, 2 * kPrimitiveTypeCount> all;
-        for (int i = 0; i < 2 * kPrimitiveTypeCount; ++i)
-            all[size_t(i)] = Build(PrimitiveType(i % kPrimitiveTypeCount), i >= kPrimitiveTypeCount);
+const MeshData& PrimitiveMesh(PrimitiveType type, MeshDetail detail, bool facing) {
+    constexpr int kVariants = kMeshDetailCount * 2;
+    static const std::array<MeshData, kVariants* kPrimitiveTypeCount> meshes = [] {
+        std::array<MeshData, kVariants * kPrimitiveTypeCount> all;
+        for (int i = 0; i < int(all.size()); ++i)
+            all[size_t(i)] =
+                Build(PrimitiveType(i % kPrimitiveTypeCount), MeshDetail(i / kPrimitiveTypeCount / 2),
+                      (i / kPrimitiveTypeCount) % 2 == 1);
         return all;
     }();
-    return meshes[size_t(type) + (coarse ? kPrimitiveTypeCount : 0)];
+    return meshes[size_t((int(detail) * 2 + (facing ? 1 : 0)) * kPrimitiveTypeCount + int(type))];
+}
+
+glm::mat3 FacingTurn(PrimitiveType type, const glm::vec3& v) {
+    auto sign = [](float x) { return x < 0 ? -1.f : 1.f; };
+    glm::vec3 s(1);
+    if (type == PrimitiveType::Cube)
+        s = {sign(v.x), sign(v.y), sign(v.z)};
+    else if (type == PrimitiveType::Cylinder)
+        s = {1, sign(v.y), sign(v.y)};  // half a turn about x: the top to the bottom (z is symmetric)
+    glm::mat3 turn(1);
+    for (int i = 0; i < 3; ++i) turn[i][i] = s[i];
+    // An odd number of flips is a mirror; swapping x and y as well (a symmetry of the cube, whose three
+    // faces there it only reorders) makes it a rotation.
+    if (s.x * s.y * s.z < 0) turn = turn * glm::mat3(0, 1, 0, 1, 0, 0, 0, 0, 1);
+    return turn;
 }
 
 const char* PrimitiveName(PrimitiveType type) {

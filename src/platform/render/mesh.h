@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -25,9 +26,19 @@ struct MeshData {
     glm::vec3 boundsMin{0}, boundsMax{0};
 };
 
-// Built once, on first use. `coarse`: the same shape with fewer segments (a quarter of a round mesh's
-// vertices), drawn where it covers few pixels; a cube, plane or quad is the same either way.
-const MeshData& PrimitiveMesh(PrimitiveType type, bool coarse = false);
+// How much of a primitive's detail is drawn, for fewer pixels each: `Coarse` has a quarter of a round
+// mesh's vertices, `Far` about a tenth; a cube, plane or quad is the same at every level.
+enum class MeshDetail { Full, Coarse, Far };
+constexpr int kMeshDetailCount = 3;
+
+// Built once, on first use. `facing`: only what a viewer on the side of +x, +y and +z can see of a cube (its
+// three faces there), or above a cylinder (its side and top); turned towards the viewer (FacingTurn) it
+// shows what the whole mesh shows, with fewer vertices. Other primitives are whole either way.
+const MeshData& PrimitiveMesh(PrimitiveType type, MeshDetail detail = MeshDetail::Full, bool facing = false);
+// The rotation, one of the shape's own symmetries, that turns its facing mesh towards a viewer
+// `towardsViewer` away from its centre in the mesh's frame (the viewer's place, or for a parallel view the
+// way back along it). A rotation, not a mirror: the mesh's winding, and so its draw call, stays.
+glm::mat3 FacingTurn(PrimitiveType type, const glm::vec3& towardsViewer);
 const char* PrimitiveName(PrimitiveType type);
 
 }  // namespace platform

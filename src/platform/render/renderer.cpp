@@ -109,11 +109,15 @@ struct MeshGpu {
     float radius = 0;
 };
 
-// A mesh as drawn: a primitive in full detail, or (kPrimitiveTypeCount on) its coarse version.
-constexpr int kMeshSlots = 2 * kPrimitiveTypeCount;
-// On screen smaller than this radius in pixels, a round mesh is drawn coarse: its facets do not show there,
-// and a software rasteriser's vertex work (most of the main thread's frame on llvmpipe) falls by four.
-constexpr float kCoarseBelowPixels = 48.f;
+// A mesh as drawn: a primitive at a level of detail, whole or facing the viewer (see PrimitiveMesh).
+constexpr int kMeshSlots = kMeshDetailCount * 2 * kPrimitiveTypeCount;
+int SlotOf(PrimitiveType type, MeshDetail detail, bool facing) {
+    return (int(detail) * 2 + (facing ? 1 : 0)) * kPrimitiveTypeCount + int(type);
+}
+// On screen smaller than these radii in pixels, a round mesh is drawn coarse, then coarser: its facets do
+// not show there, and a software rasteriser's vertex work (most of the main thread's frame on llvmpipe)
+// falls with its vertices.
+constexpr float kCoarseBelowPixels = 48.f, kFarBelowPixels = 16.f;
 
 // Instances of one mesh drawn with one winding, in one draw call.
 struct Batch {
@@ -181,7 +185,8 @@ bool Renderer::Gpu::Create() {
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < kMeshSlots; ++i) {
         const MeshData& data =
-            PrimitiveMesh(PrimitiveType(i % kPrimitiveTypeCount), i >= kPrimitiveTypeCount);
+            PrimitiveMesh(PrimitiveType(i % kPrimitiveTypeCount), MeshDetail(i / kPrimitiveTypeCount / 2),
+                          (i / kPrimitiveTypeCount) % 2 == 1);
         MeshGpu& m = meshes[size_t(i)];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vertices);
@@ -553,31 +558,50 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
     // Pixels per world unit at distance 1 along the view (a perspective camera's).
     const float pixelsAtOne =
         camera.orthographic ? 0.f : float(height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
-    auto add = [&](PrimitiveType type, const glm::mat4& model, const Color& color) {
-        int mesh = int(type);
-        const MeshGpu& m = g.meshes[size_t(mesh)];
-        glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre, 1));
+    auto add = [&](PrimitiveType type, glm::mat4 model, const Color& color) {
+        const MeshGpu& whole = g.meshes[size_t(int(type))];
+        glm::vec3 centre = glm::vec3(model * glm::vec4(whole.centre, 1));
         float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                 glm::length(glm::vec3(model[2]))});
-        float radius = m.radius * scale;
+        float radius = whole.radius * scale;
         for (auto& p : planes)
             if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return;
-        bool round = type == PrimitiveType::Sphere || type == PrimitiveType::Capsule ||
-                     type == PrimitiveType::Cylinder;
-        float depth = glm::dot(centre - eye, forward);
-        if (round && pixelsAtOne > 0 && depth > radius && radius * pixelsAtOne < kCoarseBelowPixels * depth)
-            mesh += kPrimitiveTypeCount;
         glm::mat3 linear(model);
         float det = glm::determinant(linear);
         if (std::abs(det) < 1e-12f) return;  // flattened to nothing
+        MeshDetail detail = MeshDetail::Full;
+        bool round = type == PrimitiveType::Sphere || type == PrimitiveType::Capsule ||
+                     type == PrimitiveType::Cylinder;
+        float depth = glm::dot(centre - eye, forward);
+        if (round && pixelsAtOne > 0 && depth > radius) {
+            // Its facets go round its axis: a cylinder's or capsule's detail is set by its girth, not its
+            // length.
+            float girth = type == PrimitiveType::Sphere ? radius
+                                                        : 0.5f * std::max(glm::length(glm::vec3(model[0])),
+                                                                          glm::length(glm::vec3(model[2])));
+            float pixels = girth * pixelsAtOne / depth;
+            detail = pixels < kFarBelowPixels      ? MeshDetail::Far
+                     : pixels < kCoarseBelowPixels ? MeshDetail::Coarse
+                                                   : MeshDetail::Full;
+        }
+        glm::mat3 normal = glm::inverseTranspose(linear);
+        // A cube or cylinder shows the viewer at most the half of it on the viewer's side: that half, turned
+        // that way by one of the shape's symmetries (folded into its matrices).
+        bool facing = type == PrimitiveType::Cube || type == PrimitiveType::Cylinder;
+        if (facing) {
+            glm::vec3 toViewer = camera.orthographic ? -forward : eye - glm::vec3(model[3]);
+            glm::mat3 turn = FacingTurn(type, glm::transpose(normal) * toViewer);
+            model = model * glm::mat4(turn);
+            normal = normal * turn;
+        }
+        int mesh = SlotOf(type, detail, facing);
         Instance inst;
         std::copy_n(glm::value_ptr(model), 16, inst.model.begin());
-        glm::mat3 normal = glm::inverseTranspose(linear);
         std::copy_n(glm::value_ptr(normal), 9, inst.normal.begin());
         inst.color = {color.r, color.g, color.b, color.a};
         bool mirrored = det < 0;
         if (color.a < 0.999f) {
-            g.blended.push_back({mesh, mirrored, glm::dot(centre - eye, forward), inst});
+            g.blended.push_back({mesh, mirrored, depth, inst});
         } else {
             g.opaque[size_t(mesh)][mirrored ? 1 : 0].push_back(inst);
         }

@@ -1,7 +1,10 @@
 // Primitive meshes: their documented sizes, and every triangle facing outwards (culling relies on it).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 
 #include "platform/render/mesh.h"
 
@@ -48,6 +51,44 @@ TEST(PrimitiveMesh, SizesAndOutwardTriangles) {
     }
     // A camera looking along +z sees the quad's front.
     EXPECT_EQ(PrimitiveMesh(PrimitiveType::Quad).vertices[0].normal, glm::vec3(0, 0, -1));
+}
+
+// What a viewer far along `viewer` sees of a mesh under `turn`: the area of its triangles turned that way,
+// projected across the view.
+double SeenArea(const MeshData& m, const glm::mat3& turn, const glm::vec3& viewer) {
+    double seen = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        glm::vec3 a = turn * m.vertices[m.indices[i]].position,
+                  b = turn * m.vertices[m.indices[i + 1]].position,
+                  c = turn * m.vertices[m.indices[i + 2]].position;
+        glm::vec3 face = glm::cross(b - a, c - a) * 0.5f;
+        float d = glm::dot(face, glm::normalize(viewer));
+        if (d > 0) seen += d;
+    }
+    return seen;
+}
+
+// A cube's and a cylinder's facing half, turned towards any viewer, shows all the whole mesh shows, with
+// fewer vertices, and keeps its winding (a rotation, never a mirror).
+TEST(PrimitiveMesh, FacingHalvesTurnedToTheViewerShowTheWhole) {
+    const glm::vec3 viewers[] = {{3, 2, 4},        {-3, 2, 4},      {3, -2, 4},        {3, 2, -4},
+                                 {-3, -2, -4},     {0.2f, 5, 0.1f}, {-0.2f, -5, 0.3f}, {6, 0.1f, -0.2f},
+                                 {0.1f, 0.3f, -7}, {-2, 3, -0.4f}};
+    for (PrimitiveType type : {PrimitiveType::Cube, PrimitiveType::Cylinder})
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Far}) {
+            const MeshData& whole = PrimitiveMesh(type, detail);
+            const MeshData& half = PrimitiveMesh(type, detail, true);
+            EXPECT_LT(half.vertices.size() * 10, whole.vertices.size() * 8) << PrimitiveName(type);
+            for (const glm::vec3& v : viewers) {
+                SCOPED_TRACE(std::string(PrimitiveName(type)) + " from " + std::to_string(v.x) + ", " +
+                             std::to_string(v.y) + ", " + std::to_string(v.z));
+                glm::mat3 turn = FacingTurn(type, v);
+                EXPECT_NEAR(glm::determinant(turn), 1.f, 1e-6f);
+                double all = SeenArea(whole, glm::mat3(1), v);
+                EXPECT_GT(all, 0.1);
+                EXPECT_NEAR(SeenArea(half, turn, v), all, 1e-4 * all);
+            }
+        }
 }
 
 }  // namespace
