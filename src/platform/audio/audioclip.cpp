@@ -134,6 +134,16 @@ void AudioClip::DecodeNow() const {
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (file && info.channels == _channels && info.frames > 0) {
+        if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+            // Already 16-bit samples (every clip of the game): read straight in, with no float copy to
+            // convert back (the music's decode 4 -> 1 ms).
+            _data.resize(size_t(info.frames) * size_t(info.channels));
+            _frames = std::max<sf_count_t>(0, sf_readf_short(file, _data.data(), info.frames));
+            _data.resize(size_t(_frames) * size_t(_channels));
+            sf_close(file);
+            std::string().swap(_encoded);
+            return;
+        }
         // Read as float: libsndfile would not scale float-encoded files to 16 bits itself.
         samples.resize(size_t(info.frames) * size_t(info.channels));
         got = std::max<sf_count_t>(0, sf_readf_float(file, samples.data(), info.frames));
