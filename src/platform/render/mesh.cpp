@@ -33,12 +33,13 @@ class Builder {
     MeshData& _m;
 };
 
-void Cube(MeshData& m, bool facing) {
+void Cube(MeshData& m, bool facing, bool oneFace) {
     Builder b(m);
     const std::array<glm::vec3, 6> normals = {glm::vec3{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
                                               {0, -1, 0},         {0, 0, 1},  {0, 0, -1}};
     for (glm::vec3 n : normals) {
         if (facing && n.x + n.y + n.z < 0) continue;
+        if (facing && oneFace && n.z <= 0) continue;
         // Two axes spanning the face.
         glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
         glm::vec3 v = glm::cross(n, u);
@@ -142,7 +143,7 @@ MeshData Build(PrimitiveType type, MeshDetail detail, bool facing) {
     const int rings = detail == MeshDetail::Full ? 16 : detail == MeshDetail::Coarse ? 8 : 4;
     switch (type) {
         case PrimitiveType::Cube:
-            Cube(m, facing);
+            Cube(m, facing, detail == MeshDetail::Far);
             break;
         case PrimitiveType::Sphere:
             Sphere(m, 0.5f, segments, rings);
@@ -181,6 +182,13 @@ const MeshData& PrimitiveMesh(PrimitiveType type, MeshDetail detail, bool facing
         return all;
     }();
     return meshes[size_t((int(detail) * 2 + (facing ? 1 : 0)) * kPrimitiveTypeCount + int(type))];
+}
+
+glm::mat3 ThinFaceTurn(int axis, const glm::vec3& v) {
+    glm::vec3 c(0), b(0);
+    c[axis] = v[axis] < 0 ? -1.f : 1.f;
+    b[(axis + 1) % 3] = 1;
+    return glm::mat3(glm::cross(b, c), b, c);
 }
 
 glm::mat3 FacingTurn(PrimitiveType type, const glm::vec3& v) {

@@ -27,7 +27,8 @@ struct MeshData {
 };
 
 // How much of a primitive's detail is drawn, for fewer pixels each: `Coarse` has a quarter of a round
-// mesh's vertices, `Far` about a tenth; a cube, plane or quad is the same at every level.
+// mesh's vertices, `Far` about a tenth; a plane or quad is the same at every level, a cube too but for its
+// far facing mesh (ThinFaceTurn).
 enum class MeshDetail { Full, Coarse, Far };
 constexpr int kMeshDetailCount = 3;
 
@@ -39,6 +40,10 @@ const MeshData& PrimitiveMesh(PrimitiveType type, MeshDetail detail = MeshDetail
 // `towardsViewer` away from its centre in the mesh's frame (the viewer's place, or for a parallel view the
 // way back along it). A rotation, not a mirror: the mesh's winding, and so its draw call, stays.
 glm::mat3 FacingTurn(PrimitiveType type, const glm::vec3& towardsViewer);
+// A cube's far facing mesh is its +z face alone: for a cube thinner than a pixel across one axis, the face
+// across that axis is all a viewer sees (the others are slivers). The rotation that turns that face to
+// `axis`, on the viewer's side.
+glm::mat3 ThinFaceTurn(int axis, const glm::vec3& towardsViewer);
 const char* PrimitiveName(PrimitiveType type);
 
 }  // namespace platform

@@ -118,6 +118,8 @@ int SlotOf(PrimitiveType type, MeshDetail detail, bool facing) {
 // not show there, and a software rasteriser's vertex work (most of the main thread's frame on llvmpipe)
 // falls with its vertices.
 constexpr float kCoarseBelowPixels = 48.f, kFarBelowPixels = 16.f;
+// Thinner than this on screen, a cube's sides across its thin axis cover next to nothing.
+constexpr float kThinBelowPixels = 0.5f;
 
 // Instances of one mesh drawn with one winding, in one draw call.
 struct Batch {
@@ -589,8 +591,22 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         // that way by one of the shape's symmetries (folded into its matrices).
         bool facing = type == PrimitiveType::Cube || type == PrimitiveType::Cylinder;
         if (facing) {
-            glm::vec3 toViewer = camera.orthographic ? -forward : eye - glm::vec3(model[3]);
-            glm::mat3 turn = FacingTurn(type, glm::transpose(normal) * toViewer);
+            glm::vec3 toViewer =
+                glm::transpose(normal) * (camera.orthographic ? -forward : eye - glm::vec3(model[3]));
+            glm::mat3 turn = FacingTurn(type, toViewer);
+            // A cube less than half a pixel thick across an axis: the face across it alone.
+            if (type == PrimitiveType::Cube && pixelsAtOne > 0 && depth > radius) {
+                int thin = 0;
+                glm::vec3 across;
+                for (int i = 0; i < 3; ++i) {
+                    across[i] = glm::length(glm::vec3(model[i])) * pixelsAtOne / depth;
+                    if (across[i] < across[thin]) thin = i;
+                }
+                if (across[thin] < kThinBelowPixels) {
+                    turn = ThinFaceTurn(thin, toViewer);
+                    detail = MeshDetail::Far;
+                }
+            }
             model = model * glm::mat4(turn);
             normal = normal * turn;
         }

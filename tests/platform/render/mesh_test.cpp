@@ -75,7 +75,8 @@ TEST(PrimitiveMesh, FacingHalvesTurnedToTheViewerShowTheWhole) {
                                  {-3, -2, -4},     {0.2f, 5, 0.1f}, {-0.2f, -5, 0.3f}, {6, 0.1f, -0.2f},
                                  {0.1f, 0.3f, -7}, {-2, 3, -0.4f}};
     for (PrimitiveType type : {PrimitiveType::Cube, PrimitiveType::Cylinder})
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Far}) {
+        for (MeshDetail detail :
+             {MeshDetail::Full, type == PrimitiveType::Cube ? MeshDetail::Coarse : MeshDetail::Far}) {
             const MeshData& whole = PrimitiveMesh(type, detail);
             const MeshData& half = PrimitiveMesh(type, detail, true);
             EXPECT_LT(half.vertices.size() * 10, whole.vertices.size() * 8) << PrimitiveName(type);
@@ -88,6 +89,29 @@ TEST(PrimitiveMesh, FacingHalvesTurnedToTheViewerShowTheWhole) {
                 EXPECT_GT(all, 0.1);
                 EXPECT_NEAR(SeenArea(half, turn, v), all, 1e-4 * all);
             }
+        }
+}
+
+// A cube thin across one axis, drawn as its face across that axis turned to the viewer, shows what the
+// whole cube shows but for its slivers along that axis.
+TEST(PrimitiveMesh, AThinCubesOneFaceShowsWhatTheWholeShows) {
+    const MeshData& whole = PrimitiveMesh(PrimitiveType::Cube);
+    const MeshData& face = PrimitiveMesh(PrimitiveType::Cube, MeshDetail::Far, true);
+    EXPECT_EQ(face.vertices.size(), 4u);
+    const glm::vec3 viewers[] = {{3, 2, 4}, {-3, -2, 4}, {0.5f, 6, -1}, {-5, 0.3f, -0.2f}};
+    for (int axis = 0; axis < 3; ++axis)
+        for (const glm::vec3& v : viewers) {
+            SCOPED_TRACE("thin across " + std::to_string(axis) + " seen from " + std::to_string(v.x) + ", " +
+                         std::to_string(v.y) + ", " + std::to_string(v.z));
+            glm::mat3 scale(1);
+            scale[axis][axis] = 0.01f;
+            glm::mat3 turn = ThinFaceTurn(axis, v);
+            EXPECT_NEAR(glm::determinant(turn), 1.f, 1e-6f);
+            double all = SeenArea(whole, scale, v), seen = SeenArea(face, scale * turn, v);
+            EXPECT_GT(seen, 0.0);
+            // What is missing is at most the two slivers on the viewer's side, 1 by 0.01 each.
+            EXPECT_LE(seen, all + 1e-6);
+            EXPECT_GE(seen, all - 0.02 - 1e-6);
         }
 }
 
