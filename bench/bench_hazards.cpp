@@ -26,6 +26,7 @@ namespace {
 
 constexpr float kDt = 0.02f;  // one fixed step a frame
 constexpr int kAfter = 120;   // frames watched after the break: the pieces' whole 2 s life and more
+constexpr float kSettle = 3;  // seconds the game runs at Home before the first level
 
 double ThreadCpuMs() {
     timespec t{};
@@ -57,6 +58,9 @@ struct Level {
         engine = std::make_unique<Engine>();
         Random::InitState(1);
         LoadScene("Scenes/Main");
+        // The start's own work (the ad service's first loads and their events) is over before the first
+        // wall breaks: it has nothing to do with the walls and would land in the first burst's window.
+        engine->RunFrames(int(kSettle / kDt), kDt);
     }
     ~Level() {
         engine.reset();

@@ -335,7 +335,12 @@ void WorldImpl::UpdateInertia(BodyState* b) {
 void WorldImpl::AddToWorld(BodyState* b) {
     if (b->parked || b->inWorld) return;
     Filtering f = FilterFor(b->mode);
+    // A moving body that enters in a step's sync is looked at by the step's own box update, which always
+    // moves a new box in the tree (it grows by the contact threshold) and finds its pairs then: found at
+    // the insertion as well, a wall's pieces would be searched for twice in the frame they fly.
+    broadphase.m_deferedcollide = inStepSync && b->mode != BodyMode::Frozen;
     world.addRigidBody(b->body.get(), f.group, f.mask);
+    broadphase.m_deferedcollide = false;
     b->inWorld = true;
     if (b->mode == BodyMode::Kinematic)
         b->body->setActivationState(DISABLE_DEACTIVATION);
@@ -600,6 +605,12 @@ void WorldImpl::Teleport(btCollisionObject* o, const btTransform& t, bool forSte
 }
 
 void WorldImpl::Sync(bool forStep, const Box* query) {
+    inStepSync = forStep;
+    SyncAll(forStep, query);
+    inStepSync = false;
+}
+
+void WorldImpl::SyncAll(bool forStep, const Box* query) {
     ProcessStale();
     // Parked statics are left out: their layer is looked at when they enter, their own changes reach
     // ProcessStale through their transforms' watcher, and their parent's moves do not concern them.

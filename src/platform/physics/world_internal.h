@@ -288,6 +288,7 @@ struct WorldImpl final : ATransformWatcher {
 
     // The step. A query's sync passes the query's bounds: statics parked there join the broadphase.
     void Sync(bool forStep, const Box* query = nullptr);
+    bool inStepSync = false;  // in the sync before a step: a moving body's pairs wait for the step
     void Step(float dt);
 
     // Queries.
@@ -306,6 +307,7 @@ struct WorldImpl final : ATransformWatcher {
     static bool StaticLone(const ColliderState* s);
 
   private:
+    void SyncAll(bool forStep, const Box* query);
     void UpdateParking(bool forStep, const Box* query);
     void RebuildStatics();
     void ApplyTouched();

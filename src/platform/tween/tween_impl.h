@@ -117,7 +117,14 @@ struct alignas(64) TweenSlot {
 };
 
 struct TweenImpl {
-    explicit TweenImpl(TweenSystem& system) : system(system) {}
+    // Slots made up front: a burst of tweens (a wall's pieces shrinking away, ten walls at once) takes
+    // them from the free list instead of allocating one by one in the frame it happens.
+    static constexpr uint32_t kReadySlots = 256;
+    explicit TweenImpl(TweenSystem& system) : system(system), slots(kReadySlots) {
+        freeSlots.reserve(kReadySlots);
+        for (uint32_t i = kReadySlots; i-- > 0;) freeSlots.push_back(i);
+        active.reserve(kReadySlots);
+    }
 
     TweenSystem& system;
     std::deque<TweenSlot> slots;

@@ -366,3 +366,28 @@ TEST_F(PhysicsTest, ObjectsDestroyedThisFrameTouchNothingMore) {
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(Count("second", "TriggerEnter", "zone"), 0);
 }
+
+// Bodies that appear at rest where they already overlap something (a kinematic one in a static trigger, a
+// floating one in a static block, a held obstacle on a kinematic body) meet it at their first step: the
+// step that takes them in finds their pairs whichever way they enter the broadphase.
+TEST_F(PhysicsTest, BodiesAppearingInsideOthersMeetThemAtTheirFirstStep) {
+    enum class Kind { KinematicInTrigger, FloatingInBlock, HeldOnKinematic };
+    for (Kind kind : {Kind::KinematicInTrigger, Kind::FloatingInBlock, Kind::HeldOnKinematic}) {
+        SCOPED_TRACE(int(kind));
+        auto* there = Make("there", {0, 1, 0});
+        if (kind == Kind::HeldOnKinematic) Body(there, /*kinematic=*/true);
+        Box(there, {4, 4, 4})->SetIsTrigger(kind == Kind::KinematicInTrigger);
+        Record(there);
+        Steps(3);
+        auto* comer = Make("comer", {0.5f, 1, 0});
+        Rigidbody* rb = Body(comer, /*kinematic=*/kind == Kind::KinematicInTrigger, /*gravity=*/false);
+        if (kind == Kind::HeldOnKinematic) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
+        Box(comer);
+        Steps(1);
+        const char* enter = kind == Kind::KinematicInTrigger ? "TriggerEnter" : "CollisionEnter";
+        EXPECT_EQ(Count("there", enter, "comer"), 1);
+        for (GameObject* go : {there, comer}) engine.scene().DestroyImmediate(go);
+        events.clear();
+        Steps(1);
+    }
+}
