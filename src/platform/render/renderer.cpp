@@ -94,6 +94,10 @@ void main() {
 )";
 #endif
 
+// Depth without stencil: nothing draws with a stencil, and with one llvmpipe keeps the stencil bits of every
+// sample it tests and writes (a Home frame 52 -> 45 ms of CPU, multisampled in a window).
+constexpr GLenum kDepthFormat = GL_DEPTH_COMPONENT24;
+
 // One drawn mesh: its world matrix, the matrix for its normals and its colour, as the shader reads them.
 struct Instance {
     std::array<float, 16> model;
@@ -274,8 +278,8 @@ bool Renderer::Gpu::EnsureTarget(int w, int h, int wantSamples) {
         if (!EnsureReadTarget()) return false;
         glGenRenderbuffers(1, &depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, kDepthFormat, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
         if (!complete(framebuffer)) return false;
         drawFramebuffer = framebuffer;
         return true;
@@ -315,8 +319,8 @@ bool Renderer::Gpu::EnsureTarget(int w, int h, int wantSamples) {
     }
     glGenRenderbuffers(1, &msDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, kDepthFormat, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
     if (!complete(msFramebuffer)) return false;
     // A blit resolves into the frame kept for reading; the resolve pass makes that frame only when asked.
     if (!msColorTexture && !EnsureReadTarget()) return false;
@@ -495,7 +499,7 @@ void Renderer::RenderFrame() {
     for (Camera* c : cameras()) DrawCamera(*c, w, h);
     _stats.drawCalls += _gpu->ui.Draw(_engine, _stats.uiElements);
 
-    GLenum depth = GL_DEPTH_STENCIL_ATTACHMENT;
+    GLenum depth = GL_DEPTH_ATTACHMENT;
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     _gpu->resolvedForReading = false;
     if (_gpu->msColorTexture) {
