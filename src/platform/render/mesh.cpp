@@ -52,20 +52,28 @@ void Cube(MeshData& m, bool facing, bool oneFace) {
     }
 }
 
+// One vertex at each pole and none doubled at the seam (nothing reads texture coordinates there): the
+// fewest vertices a sphere of these segments and rings can have.
 void Sphere(MeshData& m, float r, int segments, int rings) {
     Builder b(m);
     const float pi = glm::pi<float>();
+    uint16_t top = b.Vertex({0, r, 0}, {0, 1, 0}, {0.5f, 1});
     uint16_t first = uint16_t(m.vertices.size());
-    for (int i = 0; i <= rings; ++i) {
+    for (int i = 1; i < rings; ++i) {
         float phi = pi * float(i) / float(rings);
         float y = std::cos(phi), s = std::sin(phi);
-        for (int j = 0; j <= segments; ++j) {
+        for (int j = 0; j < segments; ++j) {
             float theta = 2 * pi * float(j) / float(segments);
             glm::vec3 n(s * std::cos(theta), y, s * std::sin(theta));
             b.Vertex(n * r, n, {float(j) / float(segments), 1.f - float(i) / float(rings)});
         }
     }
-    auto at = [&](int i, int j) { return uint16_t(first + i * (segments + 1) + j); };
+    uint16_t bottom = b.Vertex({0, -r, 0}, {0, -1, 0}, {0.5f, 0});
+    auto at = [&](int i, int j) {
+        if (i == 0) return top;
+        if (i == rings) return bottom;
+        return uint16_t(first + (i - 1) * segments + j % segments);
+    };
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < segments; ++j) b.Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
 }
@@ -103,27 +111,27 @@ void Cylinder(MeshData& m, int segments, bool facing) {
     Builder b(m);
     const float pi = glm::pi<float>();
     uint16_t first = uint16_t(m.vertices.size());
-    for (int j = 0; j <= segments; ++j) {
+    for (int j = 0; j < segments; ++j) {
         float t = 2 * pi * float(j) / float(segments), u = float(j) / float(segments);
         glm::vec3 n(std::cos(t), 0, std::sin(t));
         b.Vertex(n * r + glm::vec3(0, -half, 0), n, {u, 0});
         b.Vertex(n * r + glm::vec3(0, half, 0), n, {u, 1});
     }
     for (int j = 0; j < segments; ++j) {
-        auto at = [&](int k, int top) { return uint16_t(first + 2 * k + top); };
+        auto at = [&](int k, int top) { return uint16_t(first + 2 * (k % segments) + top); };
         b.Quad(at(j, 0), at(j + 1, 0), at(j + 1, 1), at(j, 1));
     }
     for (float side : {1.f, -1.f}) {
         if (facing && side < 0) continue;
         glm::vec3 n(0, side, 0);
-        uint16_t centre = b.Vertex({0, side * half, 0}, n, {0.5f, 0.5f});
+        // A fan from one rim vertex: no centre vertex.
         std::vector<uint16_t> rim;
-        for (int j = 0; j <= segments; ++j) {
+        for (int j = 0; j < segments; ++j) {
             float t = 2 * pi * float(j) / float(segments);
             glm::vec3 p(std::cos(t) * r, side * half, std::sin(t) * r);
             rim.push_back(b.Vertex(p, n, {0.5f + p.x, 0.5f + p.z}));
         }
-        for (int j = 0; j < segments; ++j) b.Triangle(centre, rim[size_t(j)], rim[size_t(j) + 1]);
+        for (int j = 1; j + 1 < segments; ++j) b.Triangle(rim[0], rim[size_t(j)], rim[size_t(j) + 1]);
     }
 }
 
