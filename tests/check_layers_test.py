@@ -127,6 +127,11 @@ class LayerCheck(unittest.TestCase):
 # The breaches planted in a copy of the real tree: (file, its text, words of the check's report, words of the
 # compiler's error or None where the compiler cannot see it). A planted header is compiled through a source
 # beside it that includes it.
+def NOT_FOUND(header):
+    """An include the folder's tree does not hold, as gcc and clang each word it."""
+    return (f"{header}: No such file", f"'{header}' file not found")
+
+
 REAL_BREACHES = [
     ("platform/physics/planted.cpp", '#include "../../core/gamelayers.h"\n',
      "platform/physics includes the game header core/gamelayers.h", "../../core/gamelayers.h"),
@@ -146,9 +151,9 @@ REAL_BREACHES = [
      "platform/physics includes the game header pilot/mecha.h", "../../pilot/mecha.h"),
     # The framework's libraries in their order: framework, then analytics, then ads.
     ("framework/planted.cpp", '#include "ads/adsmanager.h"\n', "framework may not include ads/",
-     "ads/adsmanager.h: No such file"),
+     NOT_FOUND("ads/adsmanager.h")),
     ("analytics/planted.cpp", '#include "ads/adsmanager.h"\n', "analytics may not include ads/",
-     "ads/adsmanager.h: No such file"),
+     NOT_FOUND("ads/adsmanager.h")),
     # The check's alone: json.h in the same folder must include the library, and a type is no include.
     ("platform/data/planted.cpp", "#include <nlohmann/json.hpp>\n",
      "only platform/data (in json.h, json_fwd.h) may include it", None),
@@ -220,7 +225,8 @@ class RealTree(unittest.TestCase):
                     self.assertEqual(code, 0, err)  # the check's alone, as docs/architecture.md says
                 else:
                     self.assertNotEqual(code, 0, err)
-                    self.assertIn(compiler_words, err)
+                    alternatives = compiler_words if isinstance(compiler_words, tuple) else (compiler_words,)
+                    self.assertTrue(any(w in err for w in alternatives), err)
                 self.doCleanups()
 
 
