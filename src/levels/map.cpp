@@ -77,11 +77,8 @@ bool Map::Defer(DeferredChild child) {
     if (z - kRoom <= self->InverseTransformPoint({0, 0, kReach}).z) return false;
     auto& siblings = _builtUnder[parent];
     if (!siblings) siblings = std::make_shared<std::vector<int>>();
-    Waiting w{std::move(child), {}, {}};
-    w.slot = parent ? parent->childCount() : 0;
-    w.rank = _ranks[parent]++;
-    w.siblings = siblings;
-    _waiting.push_back(std::move(w));
+    int slot = parent->childCount(), rank = _ranks[parent]++;
+    _waiting.push_back(Waiting{std::move(child), {}, {}, false, slot, rank, siblings});
     ++_left;
     return true;
 }

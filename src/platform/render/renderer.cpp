@@ -601,7 +601,7 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
             // A cube less than half a pixel thick across an axis: the face across it alone.
             if (type == PrimitiveType::Cube && pixelsAtOne > 0 && depth > radius) {
                 int thin = 0;
-                glm::vec3 across;
+                glm::vec3 across(0.0f);
                 for (int i = 0; i < 3; ++i) {
                     across[i] = glm::length(glm::vec3(model[i])) * pixelsAtOne / depth;
                     if (across[i] < across[thin]) thin = i;
