@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     auto* app = new App(options, Varnholt::GameAppHooks(options));
     return app->Run();
 #else
+#ifndef COCKPIT_FULL_TEARDOWN  // sanitizer builds take everything down, so a fault there still shows
+    options.quickExit = true;
+#endif
     App app(options, Varnholt::GameAppHooks(options));
     return app.Run();
 #endif

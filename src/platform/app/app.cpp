@@ -23,6 +23,7 @@
 #include "platform/audio/audiosystem.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/data/outbox.h"
 #include "platform/data/playerprefs.h"
 #include "platform/data/resources.h"
 #include "platform/input/input.h"
@@ -307,6 +308,8 @@ bool App::Start(std::string& error) {
         _engine->System<AudioSystem>().EnableCapture(_options.audioOut);
     else if (_options.headless)
         _engine->System<AudioSystem>().UseSilence();  // nobody listens: no device, no decoding
+    else
+        _engine->System<AudioSystem>().OpenDeviceAfterFirstFrame();  // the first picture comes first
     Reachability::SetForcedOffline(_options.offline);
     // Without a probe address a windowed game asks the system for a network; a headless run (tests, CI, the
     // bot) must play the same on any machine, so it counts as connected unless told --offline.
@@ -785,14 +788,29 @@ int App::Finish(int code) {
     }
     _engine->ApplicationQuit();
     if (!_options.dumpState.empty() && !WriteDump(_options.dumpState)) code = code ? code : 1;
+    if (_options.quickExit) {
+        // The engine's objects go as ever (a captured mix is completed as its device closes) and the files
+        // kept beyond them are closed as the process's own teardown would; the window, the driver and the
+        // rest of that teardown are left to the system.
+        CloseEngine();
+        Outbox::CloseAll();
+        PlayerPrefs::Close();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     Shutdown();
     return code;
 }
 
-void App::Shutdown() {
+void App::CloseEngine() {
     if (!_engine) return;
     if (auto* renderer = _engine->FindSystem<Renderer>()) renderer->Detach();
     _engine.reset();
+}
+
+void App::Shutdown() {
+    if (!_engine) return;
+    CloseEngine();
     _window.reset();
     PlayerPrefs::Close();
 }

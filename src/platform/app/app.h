@@ -39,6 +39,10 @@ struct AppOptions {
     // Not on the command line: a headless run that still opens its offscreen window, so window-system
     // events (touch, focus, a phone's lifecycle) can be fed to it.
     bool offscreenWindow = false;
+    // Not on the command line: once the run's files are written and the engine with every object in it is
+    // gone, Run ends the process without closing the window and the graphics driver or running the
+    // process's own teardown: the system frees all of that at once.
+    bool quickExit = false;
     std::string ads;  // the simulated ad service: fill=F,latency=S,fail=KIND
     int fps = 60;     // windowed runs without vsync: frames a second at most; 0: no cap
     // Insets in pixels kept clear of the interface, as a notch would take them: "TOP,BOTTOM,LEFT,RIGHT".
@@ -93,9 +97,9 @@ class App {
     App(AppOptions options, AppHooks hooks);
     ~App();
 
-    // Runs to the end; returns the process exit code. In a browser it returns 0 once the game has started
-    // and the browser's frames run it from then on (the App must outlive the call); the end is written to
-    // the console and the exit code handed to the page.
+    // Runs to the end; returns the process exit code (with quickExit, ends the process with it instead). In a
+    // browser it returns 0 once the game has started and the browser's frames run it from then on (the App
+    // must outlive the call); the end is written to the console and the exit code handed to the page.
     int Run();
     // Run in parts, for a caller that drives the frames itself: Start opens everything and loads the scene
     // (false with one clear line in `error`); Finish takes the screenshot, quits, writes the dump and
@@ -131,6 +135,7 @@ class App {
     void PollWatch();
     static double Now();  // seconds on the steady clock
     void Pace();
+    void CloseEngine();  // the engine and every object in it, the renderer first
     void Shutdown();
 #ifdef __EMSCRIPTEN__
     void RunInBrowser();  // app_web.cpp

@@ -75,6 +75,7 @@ struct AudioSystem::Impl {
     bool devicePaused = false;
 
     bool captureWanted = false;
+    bool waitForFirstFrame = false;  // OpenDeviceAfterFirstFrame, until the first frame's end
     std::string capturePath;
     SNDFILE* captureFile = nullptr;
     std::vector<float> captured;
@@ -103,7 +104,7 @@ struct AudioSystem::Impl {
     }
 
     void EnsureOpen() {
-        if (output != Output::NotOpened) return;
+        if (output != Output::NotOpened || waitForFirstFrame) return;
         if (captureWanted)
             OpenLoopback();
         else
@@ -431,11 +432,24 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::OnPhase(Phase phase, float) {
-    if (phase == Phase::EndOfFrame) _impl->Frame(_engine.time().unscaledDeltaTime);
+    if (phase != Phase::EndOfFrame) return;
+    if (_impl->waitForFirstFrame) {
+        // The first frame is on screen: the device opens with the next one, and the voices waiting for it
+        // keep their start (their clocks do not run before anything can be heard).
+        _impl->waitForFirstFrame = false;
+        return;
+    }
+    _impl->Frame(_engine.time().unscaledDeltaTime);
+}
+
+void AudioSystem::OpenDeviceAfterFirstFrame() {
+    Impl& m = *_impl;
+    if (m.output == Output::NotOpened && !m.captureWanted) m.waitForFirstFrame = true;
 }
 
 void AudioSystem::EnableCapture(const std::string& wavPath) {
     Impl& m = *_impl;
+    m.waitForFirstFrame = false;
     if (m.output == Output::Loopback && m.capturePath == wavPath) return;
     // Voices keep their place on the clock and rebind to the new device.
     m.Close();
@@ -449,6 +463,7 @@ void AudioSystem::EnableCapture(const std::string& wavPath) {
 
 void AudioSystem::UseSilence() {
     Impl& m = *_impl;
+    m.waitForFirstFrame = false;
     if (m.output == Output::Silent && !m.open()) return;
     m.Close();
     m.captureWanted = false;
@@ -457,6 +472,7 @@ void AudioSystem::UseSilence() {
 
 void AudioSystem::UseDevice() {
     Impl& m = *_impl;
+    m.waitForFirstFrame = false;
     if (m.output == Output::Device) return;
     m.Close();
     m.captureWanted = false;

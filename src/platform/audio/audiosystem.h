@@ -43,6 +43,10 @@ class AudioSystem final : public ISystem {
     // Plays through the platform's sound device from now on, opened at once, even in a headless run (a run
     // with ALSOFT_DRIVERS=null exercises a real device that nobody hears).
     void UseDevice();
+    // The sound device opens once the first frame has been shown, not with the first sound: a window's
+    // start reaches its first picture sooner. Voices started before then wait for it at their start, so
+    // nothing is cut; they sound one frame late. Any of the three calls above ends the wait.
+    void OpenDeviceAfterFirstFrame();
     double renderedSeconds() const;
 
     // Pauses all sound at once (the app went to the background): clocks stop, voices keep their place,

@@ -57,10 +57,24 @@ std::vector<std::string> Columns(sqlite3* db) {
 
 }  // namespace
 
-Outbox::Outbox(std::string name, std::size_t capacity) : _name(std::move(name)), _capacity(capacity) {}
+namespace {
+std::vector<Outbox*>& Everyone() {
+    static std::vector<Outbox*> all;
+    return all;
+}
+}  // namespace
+
+Outbox::Outbox(std::string name, std::size_t capacity) : _name(std::move(name)), _capacity(capacity) {
+    Everyone().push_back(this);
+}
 
 Outbox::~Outbox() {
     Close();
+    std::erase(Everyone(), this);
+}
+
+void Outbox::CloseAll() {
+    for (Outbox* box : Everyone()) box->Close();
 }
 
 bool Outbox::Open(const fs::path& dir) {

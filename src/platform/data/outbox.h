@@ -44,6 +44,8 @@ class Outbox {
     // (with an empty `dir`, for the whole run).
     bool Open(const std::filesystem::path& dir);
     void Close();
+    // Closes every outbox there is, as their owners' teardown would: for a process that ends without one.
+    static void CloseAll();
 
     // Adds a record; returns how many old records were dropped to keep the bound.
     int Push(const std::string& key, const std::string& url, const std::string& body);

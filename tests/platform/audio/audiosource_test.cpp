@@ -455,3 +455,36 @@ TEST(AudioNoDevice, SilentButEveryCallWorks) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// A window's start: Home's music is asked for before the first frame, the device opens after it.
+TEST(AudioDevice, OpensAfterTheFirstFrameAndWhatWaitedForItPlaysWhole) {
+    {
+        Engine engine;
+        auto& audio = engine.System<AudioSystem>();
+        audio.OpenDeviceAfterFirstFrame();
+        auto* music = GameObject::Create("music")->AddComponent<AudioSource>();
+        music->SetClip(Tone("tone", 440, 0.5f));
+        music->Play();
+        engine.Frame(kDt);
+        EXPECT_EQ(audio.output(), AudioSystem::Output::NotOpened)
+            << "the first frame does not wait for the device";
+        EXPECT_TRUE(music->isPlaying());
+        EXPECT_EQ(music->time(), 0.f) << "nothing is heard yet, so nothing of the clip has gone";
+        engine.Frame(kDt);
+        EXPECT_EQ(audio.output(), AudioSystem::Output::Device);
+        EXPECT_NEAR(music->time(), kDt, 1e-4f);
+        int frames = 1;
+        while (music->isPlaying() && frames < 100) {
+            engine.Frame(kDt);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 30) << "the whole half second, from the frame the device opened";
+    }
+
+    // Choosing an output ends the wait at once (a capture asked for before the first frame is not lost).
+    Engine other;
+    auto& captured = other.System<AudioSystem>();
+    captured.OpenDeviceAfterFirstFrame();
+    captured.EnableCapture("");
+    EXPECT_EQ(captured.output(), AudioSystem::Output::Loopback);
+}
