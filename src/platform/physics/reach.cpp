@@ -165,13 +165,39 @@ void WorldImpl::Place(StaticGroup& g, int i) {
     if (p.max.z() >= p.min.z()) g.longest = std::max(g.longest, p.max.z() - p.min.z());
     if (!g.sorted || bulk) {
         // Many at once (a level being built): sorted once, at the first window that needs it.
-        g.byZ.push_back(i);
+        g.Compact();
+        g.byZ.push_back({p.min.z(), i});
         g.sorted = false;
         return;
     }
     auto at = std::lower_bound(g.byZ.begin(), g.byZ.end(), p.min.z(),
-                               [&](int k, float z) { return statics[size_t(k)].min.z() < z; });
-    g.byZ.insert(at, i);
+                               [](const StaticGroup::Entry& e, float z) { return e.z < z; });
+    g.byZ.insert(at, {p.min.z(), i});
+}
+
+void StaticGroup::Compact() {
+    if (holes == 0) return;
+    std::erase_if(byZ, [](const Entry& e) { return e.i < 0; });
+    holes = 0;
+}
+
+void WorldImpl::Unplace(StaticGroup& g, int i, float z) {
+    auto it = g.byZ.end();
+    if (g.sorted) {
+        it = std::lower_bound(g.byZ.begin(), g.byZ.end(), z,
+                              [](const StaticGroup::Entry& e, float key) { return e.z < key; });
+        while (it != g.byZ.end() && it->z == z && it->i != i) ++it;
+        if (it != g.byZ.end() && it->i != i) it = g.byZ.end();
+    }
+    if (it == g.byZ.end())  // unsorted (a bulk placement waiting for its sort): order does not matter yet
+        it = std::find_if(g.byZ.begin(), g.byZ.end(), [&](const StaticGroup::Entry& e) { return e.i == i; });
+    if (it == g.byZ.end()) return;
+    if (!g.sorted) {
+        g.byZ.erase(it);
+        return;
+    }
+    it->i = -1;
+    if (++g.holes * 2 > g.byZ.size()) g.Compact();
 }
 
 int WorldImpl::Track(BodyState* b, ColliderState* s) {
@@ -225,8 +251,7 @@ void WorldImpl::Untrack(int i) {
         statics[size_t(last)].awake = p.awake;
         awakeStatics.pop_back();
     }
-    std::vector<int>& byZ = groups[size_t(p.group)].byZ;
-    if (auto it = std::find(byZ.begin(), byZ.end(), i); it != byZ.end()) byZ.erase(it);
+    Unplace(groups[size_t(p.group)], i, p.min.z());
     if (p.body) p.body->parkable = -1;
     if (p.lone) p.lone->parkable = -1;
     // Its own transform stops calling us once nothing else of ours is placed by it (a flung obstacle's
@@ -346,7 +371,7 @@ void WorldImpl::ProcessStale() {
         StaticGroup& g = groups[size_t(p.group)];
         if (p.min.z() != z && g.sorted) {
             // Moved or turned along the window: out of its place and into the new one.
-            if (auto it = std::find(g.byZ.begin(), g.byZ.end(), i); it != g.byZ.end()) g.byZ.erase(it);
+            Unplace(g, i, z);
             Place(g, i);
         } else if (p.max.z() >= p.min.z()) {
             g.longest = std::max(g.longest, p.max.z() - p.min.z());
@@ -426,20 +451,24 @@ void WorldImpl::Park(Parkable& p) {
 
 void WorldImpl::WakeNear(StaticGroup& g, const Box& local, bool forStep) {
     if (!g.sorted) {
-        std::sort(g.byZ.begin(), g.byZ.end(),
-                  [&](int a, int b) { return statics[size_t(a)].min.z() < statics[size_t(b)].min.z(); });
+        // Bounds taken again while it waited moved their statics without moving their entries.
+        g.Compact();
         g.longest = 0;
-        for (int i : g.byZ) {
-            const Parkable& p = statics[size_t(i)];
+        for (StaticGroup::Entry& e : g.byZ) {
+            const Parkable& p = statics[size_t(e.i)];
+            e.z = p.min.z();
             if (p.max.z() >= p.min.z()) g.longest = std::max(g.longest, p.max.z() - p.min.z());
         }
+        std::sort(g.byZ.begin(), g.byZ.end(),
+                  [](const StaticGroup::Entry& a, const StaticGroup::Entry& b) { return a.z < b.z; });
         g.sorted = true;
     }
     float lo = local.min.z() - g.longest;
     auto it = std::lower_bound(g.byZ.begin(), g.byZ.end(), lo,
-                               [&](int i, float z) { return statics[size_t(i)].min.z() < z; });
-    for (; it != g.byZ.end() && statics[size_t(*it)].min.z() <= local.max.z(); ++it) {
-        Parkable& p = statics[size_t(*it)];
+                               [](const StaticGroup::Entry& e, float z) { return e.z < z; });
+    for (; it != g.byZ.end() && it->z <= local.max.z(); ++it) {
+        if (it->i < 0) continue;
+        Parkable& p = statics[size_t(it->i)];
         if (p.awake < 0 && Near(local, p.min, p.max, 0)) Wake(p, forStep);
     }
 }
@@ -478,7 +507,7 @@ void WorldImpl::UpdateParking(bool forStep, const Box* query) {
     // Each frame's window: the boxes taken into it, and the statics they reach.
     size_t empty = 0;
     for (StaticGroup& g : groups) {
-        if (g.byZ.empty()) {
+        if (g.empty()) {
             ++empty;  // its frame may be gone with the objects it held
             continue;
         }

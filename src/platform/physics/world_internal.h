@@ -204,9 +204,19 @@ struct Box {
 // The static objects that share a frame, sorted along its z (a level's track) for a window query.
 struct StaticGroup {
     Transform* frame = nullptr;
-    std::vector<int> byZ;  // indices into WorldImpl::statics, by min z in the frame
-    float longest = 0;     // the longest extent along z, for the window's lower end
+    // A static's index into WorldImpl::statics with its min z in the frame, by that z. One taken out of a
+    // sorted group leaves a hole (-1) where it was, found by its z: a wall breaking on a long level costs
+    // the same as on a short one. The holes go once they are half the list, or before it is sorted again.
+    struct Entry {
+        float z;
+        int i;
+    };
+    std::vector<Entry> byZ;
+    size_t holes = 0;
+    float longest = 0;  // the longest extent along z, for the window's lower end
     bool sorted = false;
+    bool empty() const { return byZ.size() == holes; }
+    void Compact();
     std::vector<Box> wake, keep;  // this step's reach in the frame: to wake, and to stay awake
 };
 
@@ -314,6 +324,7 @@ struct WorldImpl final : ATransformWatcher {
     int Track(BodyState* b, ColliderState* s);
     void Untrack(int i);
     void Place(StaticGroup& g, int i);
+    void Unplace(StaticGroup& g, int i, float z);  // out of the group, where it was placed at min z `z`
     bool bulk = false;  // many statics placed at once: groups are sorted at their next window
     void Bounds(Parkable& p);
     void WakeNear(StaticGroup& g, const Box& local, bool forStep);

@@ -1,6 +1,9 @@
 // Static objects far from everything that moves stay out of Bullet's broadphase: an obstacle that comes
 // from far along the level meets the mecha exactly as one that started near, and queries find far ones.
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -174,4 +177,51 @@ TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
         for (GameObject* go : {mecha, map}) engine.scene().DestroyImmediate(go);
         events.clear();
     }
+}
+
+// Obstacles taken away from a long row on the moving map (walls broken, pickups taken) leave the rest to
+// meet the mecha, each once: two at the same place along the track, one of them taken; more than half of
+// the row gone; new ones placed where old ones stood, on the places the old ones freed.
+TEST_F(PhysicsTest, ObstaclesTakenFromTheRowLeaveTheRestToMeetTheMecha) {
+    auto* mecha = Make("mecha", {0, 1, 0});
+    Body(mecha, /*kinematic=*/true);
+    Box(mecha, {2, 2, 2});
+    Record(mecha);
+    auto* map = Make("map", {0, 0, 0});
+    map->AddComponent<Mover>()->velocity = {0, 0, -25};
+    auto* row = Make("row", {0, 0, 0}, map->transform());
+    std::vector<GameObject*> pairs;  // two side by side every 6 m, from 30 m on
+    for (int k = 0; k < 40; ++k)
+        for (float x : {-0.6f, 0.6f}) {
+            auto* go = Make("o" + std::to_string(k) + (x < 0 ? "a" : "b"), {x, 1, 30.f + 6.f * float(k)},
+                            row->transform());
+            Box(go, {0.5f, 1, 0.5f});
+            pairs.push_back(go);
+        }
+    Steps(2);
+    ASSERT_LE(world.broadphaseCount(), 2u) << "the row waits outside the broadphase";
+    std::set<std::string> expected;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        size_t k = i / 2;
+        bool second = i % 2 == 1;
+        // Every second of a pair, and both of two pairs in three: 60 of 80 gone.
+        bool gone = second || k % 3 != 0;
+        if (gone)
+            engine.scene().DestroyImmediate(pairs[i]);
+        else
+            expected.insert(pairs[i]->name());
+    }
+    Steps(1);
+    for (int k : {1, 7, 20}) {  // where the others stood: one of a pair's two places
+        auto* go = Make("new" + std::to_string(k), {0.6f, 1, 30.f + 6.f * float(k)}, row->transform());
+        Box(go, {0.5f, 1, 0.5f});
+        expected.insert(go->name());
+    }
+    Steps(560);  // 280 m
+    std::set<std::string> met;
+    for (const Hit& e : events)
+        if (e.receiver == "mecha" && e.kind == "CollisionEnter") {
+            EXPECT_TRUE(met.insert(e.other).second) << e.other << " met twice";
+        }
+    EXPECT_EQ(met, expected);
 }
