@@ -85,6 +85,9 @@ class Transform final : public Component {
     // Grows whenever this transform's world pose may have changed (its own change or an ancestor's);
     // engine systems compare it. Read up the parent chain.
     uint64_t worldVersion() const;
+    // Changes with this transform's own values or its parent, and with nothing else (a parent's move leaves
+    // it): a pose kept in the parent's frame is current while it stays.
+    uint64_t localVersion() const { return _stamp; }
 
     // One watcher at a time (nullptr: none), told of this transform's own changes as they happen.
     void SetWatcher(ATransformWatcher* w) { _watcher = w; }

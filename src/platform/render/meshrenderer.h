@@ -39,8 +39,10 @@ class MeshRenderer : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-    // Internal: the slot in the renderer's list.
+    // Internal: the slot in the renderer's list of loose renderers, or with a group (>= 0), the place in the
+    // group of those under the same parent.
     int renderSlot = -1;
+    int renderGroup = -1;
 };
 
 // One primitive of a skinned model: placed relative to a bone (a transform below the renderer's object,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -376,7 +378,102 @@ void Renderer::Gpu::Upload(const std::vector<Instance>& data) {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data.data());
 }
 
-Renderer::Renderer(Engine& engine) : _engine(engine) {}
+// Mesh renderers under one parent, in chunks of kChunk in the order they came, each chunk with a box in the
+// parent's frame holding every mesh of its chunk where its transform's local values place it: a chunk wholly
+// outside the view is passed over with all its renderers, so a long level's obstacles left behind cost a
+// box test for 32 of them. Each entry's transform is checked once a frame (its own stamp and its parent):
+// one that moved within the frame widens its chunk's box, one given another parent joins that parent's
+// group. Groups smaller than kCulledFrom are walked renderer by renderer.
+struct Renderer::MeshIndex {
+    static constexpr size_t kChunk = 32, kCulledFrom = 64;
+    static constexpr int kChangesBeforeRefit = 8;
+    struct Entry {
+        MeshRenderer* renderer;
+        Transform* transform;
+        uint64_t stamp;
+        glm::vec3 min, max;  // in the parent's frame
+    };
+    struct Chunk {
+        glm::vec3 min{std::numeric_limits<float>::max()}, max{-std::numeric_limits<float>::max()};
+        int changes = 0;  // entries moved since the box was fitted
+        void Add(const Entry& e) {
+            min = glm::min(min, e.min);
+            max = glm::max(max, e.max);
+        }
+    };
+    struct Group {
+        Transform* frame = nullptr;
+        std::vector<Entry> entries;
+        std::vector<Chunk> chunks;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<const Transform*, int> groupOf;
+    // How far any primitive reaches from its transform's origin at unit scale (the mesh may change
+    // without its transform knowing): the plane's half diagonal.
+    const float reach = [] {
+        float most = 0;
+        for (int t = 0; t < kPrimitiveTypeCount; ++t) {
+            const MeshData& m = PrimitiveMesh(PrimitiveType(t));
+            glm::vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+            most = std::max(most, glm::length(centre) + glm::length(m.boundsMax - centre));
+        }
+        return most;
+    }();
+
+    void Fit(Entry& e) const {
+        const Transform* t = e.transform;
+        glm::vec3 scale = glm::abs(t->localScale());
+        float r = reach * std::max({scale.x, scale.y, scale.z});
+        e.min = t->localPosition() - glm::vec3(r);
+        e.max = t->localPosition() + glm::vec3(r);
+        e.stamp = t->localVersion();
+    }
+    void Refit(Group& g, size_t chunk) {
+        Chunk fresh;
+        for (size_t k = chunk * kChunk; k < std::min(g.entries.size(), (chunk + 1) * kChunk); ++k)
+            fresh.Add(g.entries[k]);
+        g.chunks[chunk] = fresh;
+    }
+    void Add(MeshRenderer* r, Transform* frame) {
+        auto [it, fresh] = groupOf.try_emplace(frame, int(groups.size()));
+        if (fresh) groups.emplace_back().frame = frame;
+        Group& g = groups[size_t(it->second)];
+        Entry e{r, r->transform(), 0, {}, {}};
+        Fit(e);
+        r->renderGroup = it->second;
+        r->renderSlot = int(g.entries.size());
+        g.entries.push_back(e);
+        if (g.chunks.size() * kChunk < g.entries.size()) g.chunks.emplace_back();
+        g.chunks.back().Add(e);
+    }
+    void Remove(MeshRenderer* r) {
+        size_t gi = size_t(r->renderGroup), slot = size_t(r->renderSlot);
+        r->renderGroup = r->renderSlot = -1;
+        if (gi >= groups.size() || slot >= groups[gi].entries.size() ||
+            groups[gi].entries[slot].renderer != r)
+            return;
+        Group& g = groups[gi];
+        // The last entry into the gap; its chunk's box takes it in.
+        if (slot + 1 < g.entries.size()) {
+            g.entries[slot] = g.entries.back();
+            g.entries[slot].renderer->renderSlot = int(slot);
+            g.chunks[slot / kChunk].Add(g.entries[slot]);
+        }
+        g.entries.pop_back();
+        if (!g.chunks.empty() && (g.chunks.size() - 1) * kChunk >= g.entries.size()) g.chunks.pop_back();
+        if (!g.entries.empty()) return;
+        // An empty group goes (its frame may go too): the last takes its place.
+        groupOf.erase(g.frame);
+        if (gi + 1 < groups.size()) {
+            g = std::move(groups.back());
+            groupOf[g.frame] = int(gi);
+            for (Entry& e : g.entries) e.renderer->renderGroup = int(gi);
+        }
+        groups.pop_back();
+    }
+};
+
+Renderer::Renderer(Engine& engine) : _engine(engine), _index(std::make_unique<MeshIndex>()) {}
 
 Renderer::~Renderer() {
     Detach();
@@ -453,10 +550,13 @@ void Renderer::RemoveLight(Light* l) {
 
 void Renderer::AddMeshRenderer(MeshRenderer* r) {
     if (r->renderSlot >= 0) return;
+    Transform* parent = r->transform()->parent();
+    if (parent && !dynamic_cast<SkinnedMeshRenderer*>(r)) return _index->Add(r, parent);
     r->renderSlot = int(_meshRenderers.size());
     _meshRenderers.push_back(r);
 }
 void Renderer::RemoveMeshRenderer(MeshRenderer* r) {
+    if (r->renderGroup >= 0) return _index->Remove(r);
     int slot = r->renderSlot;
     if (slot < 0 || size_t(slot) >= _meshRenderers.size() || _meshRenderers[size_t(slot)] != r) return;
     // Order among opaque meshes does not matter: move the last one into the gap.
@@ -496,6 +596,7 @@ void Renderer::RenderFrame() {
     glClearColor(0, 0, 0, 1);
     glClearDepthf(1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RefreshIndex();
     for (Camera* c : cameras()) DrawCamera(*c, w, h);
     _stats.drawCalls += _gpu->ui.Draw(_engine, _stats.uiElements);
 
@@ -531,6 +632,37 @@ void Renderer::RenderFrame() {
     gl::CheckErrors("frame");
     _hasFrame = true;
     _stats.cpuMs = ThreadCpuMs() - cpu0;
+}
+
+// Before the cameras: what moved within its parent's frame since the last frame widens its chunk's box; what
+// changed parent (a loose one given one too) joins its new parent's group. Groups walked one by one need
+// neither.
+void Renderer::RefreshIndex() {
+    MeshIndex& index = *_index;
+    std::vector<MeshRenderer*> moved;
+    for (MeshRenderer* r : _meshRenderers)
+        if (r->transform()->parent() && !dynamic_cast<SkinnedMeshRenderer*>(r)) moved.push_back(r);
+    for (MeshIndex::Group& g : index.groups) {
+        if (g.entries.size() < MeshIndex::kCulledFrom) continue;
+        for (size_t k = 0; k < g.entries.size(); ++k) {
+            MeshIndex::Entry& e = g.entries[k];
+            if (e.transform->localVersion() == e.stamp) continue;
+            if (e.transform->parent() != g.frame) {
+                moved.push_back(e.renderer);
+                continue;
+            }
+            index.Fit(e);
+            MeshIndex::Chunk& chunk = g.chunks[k / MeshIndex::kChunk];
+            if (++chunk.changes > MeshIndex::kChangesBeforeRefit)
+                index.Refit(g, k / MeshIndex::kChunk);
+            else
+                chunk.Add(e);
+        }
+    }
+    for (MeshRenderer* r : moved) {
+        RemoveMeshRenderer(r);
+        AddMeshRenderer(r);
+    }
 }
 
 void Renderer::DrawCamera(Camera& camera, int width, int height) {
@@ -627,9 +759,9 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         }
     };
 
-    for (MeshRenderer* r : _meshRenderers) {
+    auto draw = [&](MeshRenderer* r) {
         GameObject* go = r->gameObject();
-        if (!(camera.cullingMask & (1u << (go->layer() & 31)))) continue;
+        if (!(camera.cullingMask & (1u << (go->layer() & 31)))) return;
         auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
         if (skinned && !skinned->parts.empty()) {
             for (size_t i = 0; i < skinned->parts.size(); ++i) {
@@ -644,6 +776,30 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
             }
         } else {
             add(r->mesh, r->transform()->localToWorldMatrix(), r->color());
+        }
+    };
+    for (MeshRenderer* r : _meshRenderers) draw(r);
+    for (const MeshIndex::Group& group : _index->groups) {
+        if (group.entries.size() < MeshIndex::kCulledFrom) {
+            for (const MeshIndex::Entry& e : group.entries) draw(e.renderer);
+            continue;
+        }
+        // The view's planes in the group's frame: a point x there is inside where dot(plane, toWorld x) >= 0.
+        const glm::mat4 toWorldT = glm::transpose(group.frame->localToWorldMatrix());
+        std::array<glm::vec4, 6> local;
+        for (size_t i = 0; i < planes.size(); ++i) local[i] = toWorldT * planes[i];
+        for (size_t c = 0; c < group.chunks.size(); ++c) {
+            const MeshIndex::Chunk& chunk = group.chunks[c];
+            glm::vec3 centre = (chunk.min + chunk.max) * 0.5f, half = (chunk.max - chunk.min) * 0.5f;
+            bool outside = false;
+            for (const glm::vec4& p : local)
+                if (glm::dot(glm::vec3(p), centre) + p.w < -glm::dot(glm::abs(glm::vec3(p)), half)) {
+                    outside = true;
+                    break;
+                }
+            if (outside) continue;
+            size_t end = std::min(group.entries.size(), (c + 1) * MeshIndex::kChunk);
+            for (size_t k = c * MeshIndex::kChunk; k < end; ++k) draw(group.entries[k].renderer);
         }
     }
 

@@ -79,6 +79,8 @@ class Renderer final : public ISystem {
 
   private:
     struct Gpu;
+    struct MeshIndex;
+    void RefreshIndex();
     void DrawCamera(Camera& camera, int width, int height);
     void DrawBatches(const glm::mat4& viewProjection);
 
@@ -93,7 +95,8 @@ class Renderer final : public ISystem {
     bool _drawEveryFrame = true;
     std::vector<Camera*> _cameras;
     std::vector<Light*> _lights;
-    std::vector<MeshRenderer*> _meshRenderers;
+    std::vector<MeshRenderer*> _meshRenderers;  // loose: skinned, or with no parent
+    std::unique_ptr<MeshIndex> _index;          // the rest, by parent
 };
 
 }  // namespace platform

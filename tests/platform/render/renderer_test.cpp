@@ -162,6 +162,47 @@ TEST_F(RendererTest, ObjectsOutsideTheViewAreNotDrawn) {
     EXPECT_EQ(renderer->stats().instances, 1);
 }
 
+// A long row under a moving parent, most of it behind the camera (a level's obstacles passed): what is in
+// front is drawn and nothing else, as the parent moves either way, as one far behind is moved in front
+// within the row or given another parent there, and as some are hidden from the middle of the row.
+TEST_F(RendererTest, ALongRowDrawsWhatIsInFrontWhateverChangesUnderIt) {
+    MakeCamera();
+    GameObject* map = GameObject::Create("map");
+    GameObject* row = GameObject::Create("row", map->transform());
+    std::vector<MeshRenderer*> cubes;
+    for (int i = 0; i < 300; ++i) {
+        MeshRenderer* r = MakeMesh(PrimitiveType::Cube, {0, 0, -499.5f + 2.f * float(i)}, {1, 0, 0, 1});
+        r->transform()->SetParent(row->transform(), true);
+        cubes.push_back(r);
+    }
+    auto inFront = [&] {
+        int n = 0;
+        for (MeshRenderer* r : cubes)
+            if (r->gameObject()->activeInHierarchy() && r->transform()->position().z > 0) ++n;
+        return n;
+    };
+    auto check = [&](const char* step) {
+        Render();
+        EXPECT_EQ(renderer->stats().instances, inFront()) << step;
+    };
+    check("built");
+    ASSERT_EQ(inFront(), 50);
+    map->transform()->Translate({0, 0, -50});
+    check("the map moved on");
+    cubes[3]->transform()->SetLocalPosition({0, 0, 20});
+    check("one far behind moved in front within the row");
+    GameObject* ahead = GameObject::Create("ahead");
+    ahead->transform()->SetPosition({0, 0, 30});
+    cubes[5]->transform()->SetParent(ahead->transform(), false);
+    check("one far behind given a parent in front");
+    for (int i = 260; i < 280; ++i) cubes[size_t(i)]->gameObject()->SetActive(false);
+    check("some in front hidden");
+    map->transform()->Translate({0, 0, 120});
+    check("the map moved back");
+    for (int i = 260; i < 280; ++i) cubes[size_t(i)]->gameObject()->SetActive(true);
+    check("shown again");
+}
+
 TEST_F(RendererTest, MirroredObjectsStillShowTheirOutside) {
     MakeCamera();
     // Lit from the camera's side: the near face is bright, the far face (seen if culling were wrong) dark.
