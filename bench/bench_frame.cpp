@@ -81,6 +81,36 @@ void Obstacles10kVs1k(benchmark::State& state) {
     state.counters["restarts"] = level.restarts;
 }
 
+// A drawn frame (logic, physics and the draw submission, offscreen) 40 m before the end of a level with
+// 10 000 obstacles beside the path against the same frame on a level with 1 000: the mecha has passed
+// nearly all of them and the stretch ahead (the last 40 m and the finish) is the same on both, so only what
+// was passed differs. Between blocks the level is built again from the other template and its map brought
+// on in one move to that place (untimed, with its first frames there): every obstacle it passed is built,
+// as the run there would have built them.
+void ObstaclesEnd10kVs1k(benchmark::State& state) {
+    PrefabRef many = benchlevel::LongMapWithObstacles(10000), few = benchlevel::LongMapWithObstacles(1000);
+    Level level(few, true);
+    if (!level.window) return state.SkipWithError("no offscreen window");
+    level.steer = false;
+    auto between = [&](bool tenThousand) {
+        level.map = tenThousand ? many : few;
+        level.Restart();
+        Transform* map = level.game()->map()->transform();
+        float passed = -map->position().z;  // the map's z at the mecha (the world's z = 0)
+        map->Translate({0, 0, -(benchlevel::ObstaclesEnd(tenThousand ? 10000 : 1000) - 40.f - passed)},
+                       Space::World);
+        level.engine->RunFrames(10, kDt);
+    };
+    int ended = 0;
+    auto frame = [&] {
+        level.Frame();
+        if (!level.playing()) ++ended;
+    };
+    figures::Interleave(state, 50, frame, frame, between);
+    if (ended) state.SkipWithError("the level ended while measured: the frames were not all of play");
+    state.counters["drawn"] = double(level.engine->System<Renderer>().stats().instances);
+}
+
 // Building a level from its template to ready to step, on this thread's CPU clock, in the game's scene
 // (under the game's object, as the game builds its levels), then taking it down again (untimed).
 double BuildMs(Level& level, const PrefabRef& map) {
@@ -431,6 +461,7 @@ BENCHMARK(FrameLogicPhysicsBoss)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PhysicsStepVsRaw)->Name("ratio/physics_step_vs_raw_bullet");
 BENCHMARK(Obstacles10kVs1k)->Name("ratio/obstacles_10k_vs_1k")->Iterations(20);
+BENCHMARK(ObstaclesEnd10kVs1k)->Name("ratio/obstacles_end_10k_vs_1k")->Iterations(10);
 BENCHMARK(LevelBuild10k)->Name("metric/level_build_ms_10k/ms")->Iterations(5);
 BENCHMARK(LevelBuild10kVs1k)->Name("ratio/level_build_10k_vs_1k")->Iterations(9);
 

@@ -89,6 +89,42 @@ inline PrefabRef MapWithObstacles(int count, int near) {
     return Prefab::ParseText(map.dump(), std::string(kBusiest) + "+" + std::to_string(count));
 }
 
+// The busiest map with `count` obstacles beside the path after its own course (from 220 m on, ten every
+// 2 m), the ground, the rails and the finish moved on to their end: a level whose last stretch is the same
+// whatever its length, so that near its end the obstacles passed are all that differs.
+constexpr float kCourseEnd = 220;
+inline float ObstaclesEnd(int count) {
+    return kCourseEnd + float(count / 10) * 2.f;
+}
+inline PrefabRef LongMapWithObstacles(int count) {
+    auto text = Resources::Load<TextAsset>(kBusiest);
+    Json map = Json::parse(text->text());
+    const float end = ObstaclesEnd(count);
+    for (Json& c : map["children"]) {
+        std::string name = c.value("name", "");
+        if (name == "Ground" || name == "RailL" || name == "RailR") {
+            c["position"][2] = (end + 20.f) * 0.5f;
+            c["scale"][2] = end + 80.f;
+        }
+        if (name == "Course")
+            for (Json& o : c["children"])
+                if (o.value("prefab", "") == "Prefabs/WinZone") o["position"][2] = end + 20.f;
+    }
+    Json beside = {{"name", "Beside"}, {"children", Json::array()}};
+    for (int i = 0; i < count; ++i) {
+        int column = i % 10, row = i / 10;
+        float side = column < 5 ? -1.f : 1.f;
+        float x = side * (28.f + 2.5f * float(column % 5));
+        Json block = {{"prefab", "Prefabs/Block"},
+                      {"position", {x, 1.0, kCourseEnd + float(row) * 2.f}},
+                      {"scale", {1.5, 2.0, 1.5}}};
+        beside["children"].push_back(block);
+    }
+    map["children"].push_back(beside);
+    map["name"] = "Map3";
+    return Prefab::ParseText(map.dump(), std::string(kBusiest) + "+long" + std::to_string(count));
+}
+
 struct Level {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench-level-" + std::to_string(getpid()));
