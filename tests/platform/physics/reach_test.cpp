@@ -122,6 +122,17 @@ TEST_F(PhysicsTest, FarFrozenBodiesReleasedFallAtOnce) {
     }
 }
 
+// A kinematic mecha standing at the origin, its collisions recorded, and a map moving towards it at 25 m/s.
+static std::pair<GameObject*, GameObject*> MechaAndMovingMap(PhysicsTest& t) {
+    auto* mecha = t.Make("mecha", {0, 1, 0});
+    t.Body(mecha, /*kinematic=*/true);
+    t.Box(mecha, {2, 2, 2});
+    t.Record(mecha);
+    auto* map = t.Make("map", {0, 0, 0});
+    map->AddComponent<Mover>()->velocity = {0, 0, -25};
+    return {mecha, map};
+}
+
 // A parked obstacle's own changes within the moving map (its transform moved by code, its parent changed,
 // one collider of a held compound moved, a long bar beside the path turned across it) are seen while it is
 // out of the broadphase: it meets the mecha where it now is, and never where it was.
@@ -129,12 +140,7 @@ TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
     enum class Change { Moved, Reparented, ChildMoved, Turned };
     for (Change change : {Change::Moved, Change::Reparented, Change::ChildMoved, Change::Turned}) {
         SCOPED_TRACE(int(change));
-        auto* mecha = Make("mecha", {0, 1, 0});
-        Body(mecha, /*kinematic=*/true);
-        Box(mecha, {2, 2, 2});
-        Record(mecha);
-        auto* map = Make("map", {0, 0, 0});
-        map->AddComponent<Mover>()->velocity = {0, 0, -25};
+        auto [mecha, map] = MechaAndMovingMap(*this);
         auto* group = Make("group", {0, 0, 0}, map->transform());
         auto* other = Make("other", {0, 0, 0}, map->transform());
         // Beside the path at first, 60 m ahead: parked.
@@ -183,12 +189,7 @@ TEST_F(PhysicsTest, ParkedObstaclesChangedOnTheMapMeetTheMechaWhereTheyAre) {
 // meet the mecha, each once: two at the same place along the track, one of them taken; more than half of
 // the row gone; new ones placed where old ones stood, on the places the old ones freed.
 TEST_F(PhysicsTest, ObstaclesTakenFromTheRowLeaveTheRestToMeetTheMecha) {
-    auto* mecha = Make("mecha", {0, 1, 0});
-    Body(mecha, /*kinematic=*/true);
-    Box(mecha, {2, 2, 2});
-    Record(mecha);
-    auto* map = Make("map", {0, 0, 0});
-    map->AddComponent<Mover>()->velocity = {0, 0, -25};
+    auto [mecha, map] = MechaAndMovingMap(*this);
     auto* row = Make("row", {0, 0, 0}, map->transform());
     std::vector<GameObject*> pairs;  // two side by side every 6 m, from 30 m on
     for (int k = 0; k < 40; ++k)
